@@ -1,0 +1,76 @@
+#include "platform/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "platform/Paths.h"
+#include "platform/TestDir.h"
+
+namespace vexmar {
+namespace {
+
+// Points TMPDIR at a scratch directory for the lifetime of the object.
+class TTmpDirEnv {
+public:
+    explicit TTmpDirEnv(const std::string& dir) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        ::setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TTmpDirEnv() {
+        if (old_.empty()) ::unsetenv("TMPDIR");
+        else ::setenv("TMPDIR", old_.c_str(), 1);
+    }
+
+private:
+    std::string old_;
+};
+
+TEST(Files, TempDirIsPrivate) {
+    TTestDir dir;
+    TTmpDirEnv env(dir.Path());
+    std::string temp = TempDir();
+    EXPECT_EQ(temp, dir.Path() + "vexmar-" + std::to_string(::getuid()) + "/");
+    struct stat st;
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(TempDir(), temp);  // reused when it is already safe
+}
+
+TEST(Files, TempDirRefusesUnsafeDirectories) {
+    std::string uid = std::to_string(::getuid());
+    {
+        TTestDir dir;
+        TTmpDirEnv env(dir.Path());
+        ASSERT_EQ(::mkdir((dir.Path() + "vexmar-" + uid).c_str(), 0777), 0);
+        ::chmod((dir.Path() + "vexmar-" + uid).c_str(), 0777);
+        EXPECT_THROW(TempDir(), EPlatform);
+    }
+    {
+        TTestDir dir;
+        TTmpDirEnv env(dir.Path());
+        ::mkdir((dir.Path() + "elsewhere").c_str(), 0700);
+        ASSERT_EQ(::symlink((dir.Path() + "elsewhere").c_str(), (dir.Path() + "vexmar-" + uid).c_str()), 0);
+        EXPECT_THROW(TempDir(), EPlatform);
+    }
+}
+
+TEST(Files, AtomicWriteAndLockedReplace) {
+    TTestDir dir;
+    std::string path = dir.Path() + "out.bin";
+    WriteFileAtomic(path, std::string("a\0b", 3));
+    EXPECT_EQ(ReadFileBytes(path), std::string("a\0b", 3));
+    {
+        TFileLock lock(path);
+        lock.Replace("longer text");
+        lock.Replace("short");
+        EXPECT_EQ(ReadFileBytes(path), "short");
+    }
+    EXPECT_THROW(ReadFileBytes(dir.Path() + "missing"), EPlatform);
+    EXPECT_THROW(WriteFileAtomic(dir.Path() + "no/such/dir/x", "x"), EPlatform);
+}
+
+}  // namespace
+}  // namespace vexmar
