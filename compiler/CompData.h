@@ -1,0 +1,64 @@
+// The per-unit output collector: everything that ends up in the game files is
+// gathered here as lines of IFF source text while a unit compiles, and put into
+// the fixed templates of the unit's kind when the unit is linked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vexmar {
+
+using TStringList = std::vector<std::string>;
+
+// Unit kinds, chosen by the unit header.
+enum TUnitKind : int {
+    ukUnit = 0,
+    ukMission = 1,
+    ukSector = 2,
+    ukSeries = 3,
+    ukIff = 4,
+    ukProject = 5,
+};
+
+// What the templates read from the owning compiler when a unit is linked.
+struct TLinkSettings {
+    int UnitKind = ukUnit;
+    std::string UnitName;
+    std::string OutputPath;  // empty, or a directory ending in "/"
+    int MissionNameId = 1;
+    std::string SectorName = "e.sec";
+    int Background = 1;
+    TStringList* Rooms = nullptr;      // the compiler's (possibly shared) room list
+    TStringList* KillBoard = nullptr;  // the compiler's (possibly shared) kill board
+    // Initial value of a flag by its name; nullopt-like: return 0 for unknown names.
+    std::function<std::int32_t(const std::string& flagName)> FlagValue;
+    // The compiler's error routine (raises when the compiler halts on errors).
+    std::function<void(const std::string& text)> Error;
+};
+
+class TCompData {
+public:
+    TStringList CodeLines;
+    TStringList NameList;
+    TStringList FlagList;
+    TStringList ObjectLines;
+    TStringList ObjectiveLines;
+    TStringList ExtraText;
+    std::string GfProc;
+    std::string MainProc;
+    std::string SourceText;  // the unit's source, kept for iff units
+
+    // The unit's complete IFF source text (CR LF after every line). Adds the
+    // dummy flag and the default kill board entry where needed, so it is called
+    // once per unit.
+    std::string Generate(const TLinkSettings& settings);
+};
+
+// Joins lines with CR LF after every line, the last one included.
+std::string JoinLines(const TStringList& lines);
+// Splits a text at CR LF, LF or CR; a final line end adds no empty line.
+TStringList SplitLines(const std::string& text);
+
+}  // namespace vexmar
