@@ -1,0 +1,120 @@
+// Every name the script compiler knows while it compiles a unit and the units it
+// includes: variables of every storage class, constants, functions, objects,
+// objectives, string files and the temporaries of expression evaluation.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace vexmar {
+
+// Kind codes of a symbol; the numbers are read by the IDE's symbol list and
+// appear in the internal error messages.
+enum TSymbolKind : std::int32_t {
+    skGlobalVariable = 0,
+    skLocalVariable = 1,
+    skParameter = 2,
+    skGlobalConstant = 3,
+    skLocalConstant = 4,
+    skWcpFunction = 5,
+    skUserFunction = 6,
+    skObject = 7,
+    skObjective = 8,
+    skExternalVariable = 9,
+    skStringFile = 10,
+    skStackTemporary = 100,
+    skStaticVariable = 166,
+};
+
+// Initial value of a local that gets no initialising instruction.
+inline constexpr std::int32_t kUninitialized = 0x0F00AAFF;
+
+struct TSymbol {
+    std::string Name;         // upper case; the key
+    std::int32_t Kind = 0;
+    std::int32_t ParamCount = 0;
+    std::int32_t FileIndex = 0;
+    std::int32_t Line = 0;
+    std::string Text;         // storage name, value, name as written or file name
+    std::int32_t Register = 0;
+    std::int32_t Value = 0;
+};
+
+// True for the kinds that live only until the next function declaration.
+bool IsLocalKind(std::int32_t kind);
+
+// The process-wide list of source file names that symbols refer to.
+class TFileNames {
+public:
+    // Index of the name, added at the end when new; -1 for an empty name.
+    // Names are compared without regard to case.
+    int Intern(const std::string& name);
+    // The name at an index; empty when out of range.
+    std::string At(int index) const;
+    int Count() const;
+
+private:
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int> index_;  // upper-case name -> index
+};
+TFileNames& FileNames();
+
+class TSymbolTable {
+public:
+    TSymbolTable() = default;
+    // A snapshot: copies of all records in order, with no error reporter.
+    TSymbolTable(const TSymbolTable& other);
+    TSymbolTable& operator=(const TSymbolTable&) = delete;
+
+    // Receives "identifier ... redeclared"; the compiler that uses the table
+    // sets it (and may raise from it).
+    std::function<void(const std::string&)> OnError;
+
+    // Stores a copy at the end; a name already present is reported as
+    // redeclared, and the record is stored all the same.
+    void Add(const TSymbol& symbol);
+    // Position of the first symbol whose key matches, or -1. The name is
+    // hashed as given (the caller passes it upper-cased).
+    int IndexOf(const std::string& name) const;
+    // Upper-cases the name; nullptr when unknown. `Name` and `Kind` of a
+    // stored record are fixed: change the other fields only.
+    TSymbol* Find(const std::string& name);
+    bool Lookup(const std::string& name, TSymbol& out) const;
+    bool GetAt(int index, TSymbol& out) const;
+    TSymbol& RefAt(int index);
+    const TSymbol& RefAt(int index) const;
+    void Remove(const std::string& name);
+    void RemoveAt(int index);
+    int CountKind(std::int32_t kind) const;
+    // Drops local variables, parameters, local constants, stack temporaries
+    // and static variables, keeping the order of the rest.
+    void ClearLocals();
+    int Count() const { return static_cast<int>(records_.size()); }
+
+    // Symbols whose `Text` contains the fragment, both compared upper-cased.
+    int CountMatches(const std::string& fragment, std::string& last) const;
+    int ListMatches(const std::string& fragment, std::vector<std::string>& list) const;
+
+private:
+    struct TEntry {
+        TSymbol Symbol;
+        std::uint32_t Key;
+        std::int32_t Kind;    // kind at Add, for the bookkeeping
+        std::uint64_t Serial; // increasing in table order
+    };
+    int PositionOfSerial(std::uint64_t serial) const;
+    void Forget(const TEntry& entry);
+
+    std::vector<TEntry> records_;
+    // Key -> serials of the records with that key, ascending.
+    std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> index_;
+    std::unordered_map<std::int32_t, int> kindCount_;
+    std::uint64_t nextSerial_ = 0;
+    // No record before this position has a local kind.
+    std::size_t firstLocal_ = SIZE_MAX;
+};
+
+}  // namespace vexmar
