@@ -54,6 +54,13 @@ public:
     // dummy flag and the default kill board entry where needed, so it is called
     // once per unit.
     std::string Generate(const TLinkSettings& settings);
+
+    // Starts the output of an iff unit: an "IFF" line naming the output file,
+    // then SourceText with "// " before it, so the header line becomes a comment
+    // and the rest of the source is the body of that block. The name is used as
+    // written (with "/" as its separator), or, when outputPath is not empty, outputPath
+    // followed by the name's file-name part.
+    void AddIffUnit(const std::string& outputName, const std::string& outputPath);
 };
 
 // Joins lines with CR LF after every line, the last one included.
