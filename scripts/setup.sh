@@ -5,10 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(g++ cmake ninja-build zlib1g-dev libgtest-dev libbenchmark-dev)
-if [ "${VEXMAR_WITH_IDE:-0}" = 1 ]; then
-  packages+=(qt6-base-dev libqscintilla2-qt6-dev)
-fi
+packages=(g++ cmake ninja-build zlib1g-dev libgtest-dev libbenchmark-dev
+          qt6-base-dev libqscintilla2-qt6-dev xdg-utils)
 if [ "${VEXMAR_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang libclang-rt-dev)
 fi
