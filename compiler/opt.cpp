@@ -1,0 +1,225 @@
+#include "compiler/opt.h"
+
+#include <optional>
+#include <string>
+
+#include "compiler/Scanner.h"
+
+namespace vexmar {
+
+namespace {
+
+bool IsBlank(char ch) { return static_cast<unsigned char>(ch) <= 32; }
+
+std::string Trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return std::string(s.substr(b, e - b));
+}
+
+// The blanks in front of a line. Trailing blanks are cut first, so that they
+// never turn part of the instruction into "indentation".
+std::string Indentation(std::string_view line) {
+  std::size_t e = line.size();
+  while (e > 0 && IsBlank(line[e - 1])) --e;
+  return LeadingBlanks(line.substr(0, e));
+}
+
+std::string UpperCase(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+
+struct TLineParts {
+  std::string Operation;  // word 0, upper case
+  std::string First;      // word 1
+  std::string Second;     // word 2 without its first ";"
+};
+
+TLineParts SplitLine(const std::string& line) {
+  TLineParts parts{UpperCase(Trim(GetWord(line, 0))), GetWord(line, 1), GetWord(line, 2)};
+  if (const auto semicolon = parts.Second.find(';'); semicolon != std::string::npos)
+    parts.Second.erase(semicolon, 1);
+  return parts;
+}
+
+bool HasSpace(const std::string& s) { return s.find(' ') != std::string::npos; }
+
+std::string Quoted(const std::string& s) { return '"' + s + '"'; }
+
+// Encloses in double quotes, doubling the quotes inside.
+std::string QuotedDoubling(const std::string& s) {
+  std::string result = "\"";
+  for (char ch : s) {
+    if (ch == '"') result += '"';
+    result += ch;
+  }
+  return result + '"';
+}
+
+std::string Commented(const std::string& indentation, const char* tag,
+                      const std::string& line) {
+  return indentation + tag + Trim(line);
+}
+
+std::string CombiningMessage(const std::string& first, const std::string& second) {
+  return "combining " + Quoted(Trim(first)) + " and " + Quoted(Trim(second));
+}
+
+void AppendSplit(std::string_view text, std::vector<std::string>& lines) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+}
+
+}  // namespace
+
+void TOptimizer::LoadFromText(std::string_view text) {
+  FInput.clear();
+  AppendSplit(text, FInput);
+}
+
+void TOptimizer::LoadFromLines(const std::vector<std::string>& lines) {
+  FInput.clear();
+  FInput.reserve(lines.size());
+  for (const std::string& line : lines) {
+    if (line.find_first_of("\r\n") == std::string::npos) {
+      FInput.push_back(line);
+    } else {
+      // As a text, this line is followed by a line end of its own.
+      AppendSplit(line + "\r\n", FInput);
+    }
+  }
+}
+
+void TOptimizer::Message(int level, const std::string& text) const {
+  if (OnMessage && level <= Verbosity)
+    OnMessage("[" + std::to_string(FLineCounter) + "] " + text);
+}
+
+void TOptimizer::StartPass(const char* name) {
+  Message(2, std::string("optimizing ") + name + "...");
+}
+
+void TOptimizer::NextPass() {
+  FInput = std::move(FOutput);
+  FOutput.clear();
+}
+
+void TOptimizer::Run() {
+  const std::size_t linesBefore = FInput.size();
+  FOutput.clear();
+  FLineCounter = 0;
+  CombineConstantMoves();
+  NextPass();
+  RemoveSelfCopies();
+  NextPass();
+  CombineCopies();
+  NextPass();
+  RemoveComments();
+  FInput.clear();
+  Message(1, "optimizer reduced lines from " + std::to_string(linesBefore) + " to " +
+                 std::to_string(FOutput.size()) + " lines.");
+}
+
+// movc A V; movv B A;  ->  movc B V;
+void TOptimizer::CombineConstantMoves() {
+  StartPass("o3");
+  FLineCounter = 0;
+  FOutput.reserve(FInput.size());
+  // Destination and constant of a movc on the line just before; empty when
+  // that line was anything else.
+  std::optional<std::string> destination;
+  std::string constant;
+  std::string previous;
+  for (std::string& line : FInput) {
+    ++FLineCounter;
+    const TLineParts parts = SplitLine(line);
+    if (parts.Operation == "MOVC") {
+      destination = parts.First;
+      constant = parts.Second;
+    } else {
+      if (parts.Operation == "MOVV" && destination == parts.Second) {
+        const std::string indentation = Indentation(line);
+        FOutput.back() = Commented(indentation, "//o3: ", FOutput.back());
+        FOutput.push_back(Commented(indentation, "//o3: ", line));
+        Message(3, CombiningMessage(previous, line));
+        if (HasSpace(constant)) constant = QuotedDoubling(constant);
+        line = indentation + "movc " + parts.First + " " + constant + ";";
+      }
+      destination.reset();
+      constant.clear();
+    }
+    FOutput.push_back(line);
+    previous = std::move(line);
+  }
+}
+
+// movv X X;  ->  (nothing)
+void TOptimizer::RemoveSelfCopies() {
+  StartPass("o8");
+  FLineCounter = 0;
+  FOutput.reserve(FInput.size());
+  for (std::string& line : FInput) {
+    ++FLineCounter;
+    const TLineParts parts = SplitLine(line);
+    if (parts.Operation == "MOVV" && parts.First == parts.Second) {
+      line = Commented(Indentation(line), "//o8: ", line);
+      Message(3, "removing " + Quoted(Trim(line)));
+    }
+    FOutput.push_back(std::move(line));
+  }
+}
+
+// movv A S; movv B A;  ->  movv B S;  (unless S is B)
+void TOptimizer::CombineCopies() {
+  StartPass("o5");
+  FLineCounter = 0;
+  FOutput.reserve(FInput.size());
+  // Destination and source of a movv on the line just before that was not
+  // itself combined; no destination otherwise.
+  std::optional<std::string> destination;
+  std::string source;
+  std::string previous;
+  for (std::string& line : FInput) {
+    ++FLineCounter;
+    const TLineParts parts = SplitLine(line);
+    if (parts.Operation != "MOVV") {
+      destination.reset();
+      source.clear();
+      FOutput.push_back(std::move(line));
+      continue;
+    }
+    if (destination != parts.Second || source == parts.First) {
+      destination = parts.First;
+    } else {
+      const std::string indentation = Indentation(line);
+      FOutput.back() = Commented(indentation, "//o5: ", FOutput.back());
+      FOutput.push_back(Commented(indentation, "//o5: ", line));
+      Message(3, CombiningMessage(previous, line));
+      if (HasSpace(source)) source = Quoted(source);
+      line = indentation + "movv " + parts.First + " " + source + ";";
+      destination.reset();
+    }
+    source = parts.Second;
+    FOutput.push_back(line);
+    previous = std::move(line);
+  }
+}
+
+void TOptimizer::RemoveComments() {
+  StartPass("o7");
+  FOutput.reserve(FInput.size());
+  for (std::string& line : FInput) {
+    if (!Trim(GetWord(line, 0)).starts_with("//")) FOutput.push_back(std::move(line));
+  }
+}
+
+}  // namespace vexmar

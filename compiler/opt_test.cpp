@@ -1,0 +1,148 @@
+#include "compiler/opt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vexmar {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct TRunResult {
+  Lines Output;
+  Lines Messages;
+};
+
+TRunResult RunOn(const Lines& input, int verbosity = 3) {
+  TOptimizer optimizer;
+  TRunResult result;
+  optimizer.Verbosity = verbosity;
+  optimizer.OnMessage = [&](const std::string& text) { result.Messages.push_back(text); };
+  optimizer.LoadFromLines(input);
+  optimizer.Run();
+  result.Output = optimizer.Output();
+  return result;
+}
+
+TEST(Optimizer, Rewrites) {
+  struct TCase {
+    const char* Name;
+    Lines Input;
+    Lines Expected;
+  };
+  const TCase cases[] = {
+      {"constant then copy", {"  movc A 5;", "  movv B A;"}, {"  movc B 5;"}},
+      {"quoted constant with space", {"movc A \"a b\";", "movv B A;"}, {"movc B \"a b\";"}},
+      {"quoted constant without space", {"movc A \"ab\";", "movv B A;"}, {"movc B ab;"}},
+      {"quotes inside a constant are doubled",
+       {"movc A  x\"y z;", "movv B A;"},
+       {"movc B \" x\"\"y z\";"}},
+      {"line in between", {"movc A 1;", "push v8;", "movv B A;"}, {"movc A 1;", "push v8;", "movv B A;"}},
+      {"copy of another register", {"movc A 1;", "movv B C;"}, {"movc A 1;", "movv B C;"}},
+      {"names compare case-sensitively", {"movc A 1;", "movv B a;"}, {"movc A 1;", "movv B a;"}},
+      {"mnemonics in any case", {"MOVC A 1;", "Movv B A;"}, {"movc B 1;"}},
+      {"folded constant does not fold again", {"movc A 5;", "movv B A;", "movv C B;"}, {"movc B 5;", "movv C B;"}},
+      {"copy chain folds the first pair only",
+       {"movv A S;", "movv B A;", "movv C B;"},
+       {"movv B S;", "movv C B;"}},
+      {"copy back to its source is kept", {"movv A B;", "movv B A;"}, {"movv A B;", "movv B A;"}},
+      {"quoted copy source with space", {"movv A \"s t\";", "movv B A;"}, {"movv B \"s t\";"}},
+      {"self copy removed", {"  movv X X;", "  push v8;"}, {"  push v8;"}},
+      {"comment lines dropped", {"  // note", "//o3: x", "movc A 5; // kept"}, {"movc A 5; // kept"}},
+      {"indentation of the copy line",
+       {"movc A 5;", "      movv B A;"},
+       {"      movc B 5;"}},
+      {"trailing blanks are not indentation", {"  movc A 5;", "  movv B A;  "}, {"  movc B 5;"}},
+      {"generated expression code",
+       {"    movv v8 v24;", "    movv v25 v8;", "    movc v8 2;", "    movv v9 v8;", "    movv v8 v25;",
+        "    addv v8 v8 v9;"},
+       {"    movv v25 v24;", "    movc v9 2;", "    movv v8 v25;", "    addv v8 v8 v9;"}},
+      // Nothing remembered must never match an operand, whatever its text.
+      {"flag xxxxx after another line", {"  if v8", "  movv v8 xxxxx;"}, {"  if v8", "  movv v8 xxxxx;"}},
+      {"flag xxxxx after a copy", {"movv v9 v8;", "movv v8 xxxxx;"}, {"movv v9 v8;", "movv v8 xxxxx;"}},
+      {"flag XXXXX after a folded copy",
+       {"movv A S;", "movv B A;", "movv C XXXXX;"},
+       {"movv B S;", "movv C XXXXX;"}},
+      {"empty source on the first line", {"movv A ;", "movv B ;"}, {"movv A ;", "movv B ;"}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(RunOn(c.Input).Output, c.Expected) << c.Name;
+  }
+}
+
+TEST(Optimizer, Messages) {
+  struct TCase {
+    const char* Name;
+    Lines Input;
+    int Verbosity;
+    Lines Expected;
+  };
+  const Lines constantFold = {"  movc A 5;", "  movv B A;"};
+  const TCase cases[] = {
+      {"constant fold",
+       constantFold,
+       3,
+       {"[0] optimizing o3...", "[2] combining \"movc A 5;\" and \"movv B A;\"", "[2] optimizing o8...",
+        "[3] optimizing o5...", "[3] optimizing o7...", "[3] optimizer reduced lines from 2 to 1 lines."}},
+      {"level 2 hides rewrites",
+       constantFold,
+       2,
+       {"[0] optimizing o3...", "[2] optimizing o8...", "[3] optimizing o5...", "[3] optimizing o7...",
+        "[3] optimizer reduced lines from 2 to 1 lines."}},
+      {"level 1 shows the result only", constantFold, 1, {"[3] optimizer reduced lines from 2 to 1 lines."}},
+      {"level 0 shows nothing", constantFold, 0, {}},
+      {"self copy",
+       {"push v8;", "  movv X X;"},
+       3,
+       {"[0] optimizing o3...", "[2] optimizing o8...", "[2] removing \"//o8: movv X X;\"",
+        "[2] optimizing o5...", "[2] optimizing o7...", "[2] optimizer reduced lines from 2 to 1 lines."}},
+      {"copy fold",
+       {"movv A S;", "  movv B A;", "push v8;"},
+       3,
+       {"[0] optimizing o3...", "[3] optimizing o8...", "[3] optimizing o5...",
+        "[2] combining \"movv A S;\" and \"movv B A;\"", "[3] optimizing o7...",
+        "[3] optimizer reduced lines from 3 to 2 lines."}},
+      {"empty input", {}, 1, {"[0] optimizer reduced lines from 0 to 0 lines."}},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(RunOn(c.Input, c.Verbosity).Messages, c.Expected) << c.Name;
+  }
+}
+
+TEST(Optimizer, LineEnds) {
+  struct TCase {
+    const char* Text;
+    Lines Expected;
+  };
+  const TCase cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+      {"a\r\n", {"a"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"\r\n", {""}},
+      {"a\n\rb", {"a", "", "b"}},
+  };
+  for (const TCase& c : cases) {
+    TOptimizer optimizer;
+    optimizer.LoadFromText(c.Text);
+    optimizer.Run();
+    EXPECT_EQ(optimizer.Output(), c.Expected) << c.Text;
+  }
+  // Lines handed over as a list split the same way as their text.
+  EXPECT_EQ(RunOn({"x\ny", "", "z\r\n"}).Output, (Lines{"x", "y", "", "z", ""}));
+  EXPECT_EQ(RunOn({"movc A 5;\r\nmovv B A;"}).Messages.back(),
+            "[3] optimizer reduced lines from 2 to 1 lines.");
+}
+
+TEST(Optimizer, RunsWithoutMessageProcedure) {
+  TOptimizer optimizer;
+  optimizer.LoadFromText("movc A 5;\nmovv B A;\nmovv X X;\n");
+  optimizer.Run();
+  EXPECT_EQ(optimizer.Output(), Lines{"movc B 5;"});
+}
+
+}  // namespace
+}  // namespace vexmar
