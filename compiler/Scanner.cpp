@@ -1,0 +1,556 @@
+#include "compiler/Scanner.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <charconv>
+#include <climits>
+#include <fstream>
+#include <istream>
+#include <sstream>
+
+namespace vexmar {
+
+namespace {
+
+enum : std::uint8_t {
+  kBlank = 1,
+  kLetter = 2,
+  kDigit = 4,
+  kOperator = 8,
+  kPunctuation = 16,
+  kHexLetter = 32,
+  kPrepSpecial = 64,    // characters the preparation looks at: / CR LF
+  kCommentSpecial = 128 // characters a block comment looks at: * CR LF
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+  std::array<std::uint8_t, 256> c{};
+  for (int ch = 'A'; ch <= 'Z'; ++ch) c[ch] |= kLetter;
+  for (int ch = 'a'; ch <= 'z'; ++ch) c[ch] |= kLetter;
+  c['_'] |= kLetter;
+  for (int ch = '0'; ch <= '9'; ++ch) c[ch] |= kDigit;
+  for (int ch = 'A'; ch <= 'F'; ++ch) c[ch] |= kHexLetter;
+  for (int ch = 'a'; ch <= 'f'; ++ch) c[ch] |= kHexLetter;
+  for (unsigned char ch : std::string_view("!&*+-/:<=>@|")) c[ch] |= kOperator;
+  for (unsigned char ch : std::string_view("(),.;[]{}")) c[ch] |= kPunctuation;
+  for (unsigned char ch : std::string_view("\t\n\r ")) c[ch] |= kBlank;
+  c['/'] |= kPrepSpecial;
+  c['\r'] |= kPrepSpecial | kCommentSpecial;
+  c['\n'] |= kPrepSpecial | kCommentSpecial;
+  c['*'] |= kCommentSpecial;
+  return c;
+}
+
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+inline bool Is(char ch, std::uint8_t cls) {
+  return (kClasses[static_cast<unsigned char>(ch)] & cls) != 0;
+}
+
+inline bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
+
+inline bool IsTrimmed(char ch) { return static_cast<unsigned char>(ch) <= 32; }
+
+struct TKeyword {
+  std::string_view word;
+  TTokenKind kind;
+};
+
+constexpr TKeyword kKeywords[] = {
+    {"and", tkAnd},           {"or", tkOr},           {"unit", tkUnit},
+    {"include", tkInclude},   {"var", tkVar},         {"const", tkConst},
+    {"function", tkFunction}, {"wcp", tkWcp},         {"object", tkObject},
+    {"forward", tkForward},   {"objective", tkObjective},
+    {"mission", tkMission},   {"sector", tkSector},   {"series", tkSeries},
+    {"external", tkExternal}, {"static", tkStatic},   {"iff", tkIff},
+    {"project", tkProject},   {"property", tkProperty},
+    {"begin", tkBegin},       {"end", tkEnd},
+};
+
+inline char LowerAscii(char ch) {
+  return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+TTokenKind IdentifierKind(std::string_view text) {
+  for (const TKeyword& k : kKeywords) {
+    if (k.word.size() != text.size()) continue;
+    std::size_t i = 0;
+    while (i < text.size() && LowerAscii(text[i]) == k.word[i]) ++i;
+    if (i == text.size()) return k.kind;
+  }
+  return tkIdentifier;
+}
+
+TTokenKind PunctuationKind(char ch) {
+  switch (ch) {
+    case ';': return tkSemicolon;
+    case ',': return tkComma;
+    case '(': return tkOpenParen;
+    case ')': return tkCloseParen;
+    default: return tkPunctuation;
+  }
+}
+
+// Length of the line end at index i (CR LF counts as one), 0 when none.
+inline std::size_t LineEndLength(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return 0;
+  if (s[i] == '\n') return 1;
+  if (s[i] != '\r') return 0;
+  return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+}
+
+// The marker of a line: "##" and the number in five digits, zero-padded.
+// Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
+// so a digit after a marker is never taken for part of it.
+void AppendMarker(std::string& out, std::uint64_t line) {
+  char digits[24];
+  auto res = std::to_chars(digits, digits + sizeof digits, line);
+  const std::size_t len = static_cast<std::size_t>(res.ptr - digits);
+  if (len <= 5) {
+    out.append("##00000", 7 - len);
+    out.append(digits, len);
+  } else {
+    out.append("##[");
+    out.append(digits, len);
+    out.push_back(']');
+  }
+}
+
+std::string_view TrimView(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && IsTrimmed(s[b])) ++b;
+  while (e > b && IsTrimmed(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string ReadAll(std::istream& stream) {
+  std::ostringstream buffer;
+  buffer << stream.rdbuf();
+  return std::move(buffer).str();
+}
+
+std::atomic<TScannerClass> gScannerClass{TScannerClass::Standard};
+
+}  // namespace
+
+namespace {
+
+// Builds the prepared text in one pass over the source.
+class TPreparer {
+ public:
+  TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
+    out_.reserve(in.size() + (lineMarkers ? in.size() / 4 + 8 : 0));
+  }
+
+  std::string Run() {
+    if (markers_) AppendMarker(out_, line_);
+    while (i_ < in_.size()) {
+      CopyUntil(kPrepSpecial);
+      if (i_ >= in_.size()) break;
+      if (std::size_t eol = LineEndLength(in_, i_)) {
+        out_.append(in_.data() + i_, eol);
+        NewLine(eol);
+      } else if (Next() == '/') {
+        LineComment();
+      } else if (Next() == '*') {
+        BlockComment();
+      } else {
+        out_.push_back('/');
+        ++i_;
+      }
+    }
+    return Trimmed();
+  }
+
+ private:
+  char Next() const { return i_ + 1 < in_.size() ? in_[i_ + 1] : '\0'; }
+
+  void CopyUntil(std::uint8_t special) {
+    std::size_t j = i_;
+    while (j < in_.size() && !Is(in_[j], special)) ++j;
+    out_.append(in_.data() + i_, j - i_);
+    i_ = j;
+  }
+
+  void BlankUntil(std::uint8_t special) {
+    std::size_t j = i_;
+    while (j < in_.size() && !Is(in_[j], special)) ++j;
+    out_.append(j - i_, ' ');
+    i_ = j;
+  }
+
+  void NewLine(std::size_t eol) {
+    i_ += eol;
+    if (markers_) AppendMarker(out_, ++line_);
+  }
+
+  // "//" up to the line end, which stays.
+  void LineComment() {
+    std::size_t j = i_ + 2;
+    while (j < in_.size() && !IsLineEnd(in_[j])) ++j;
+    out_.append(j - i_, ' ');
+    i_ = j;
+  }
+
+  // "/*" up to and including the next "*/", or to the end of the text.
+  void BlockComment() {
+    out_.append(2, ' ');
+    i_ += 2;
+    while (i_ < in_.size()) {
+      BlankUntil(kCommentSpecial);
+      if (i_ >= in_.size()) return;
+      if (std::size_t eol = LineEndLength(in_, i_)) {
+        out_.append(eol, ' ');
+        NewLine(eol);
+      } else if (Next() == '/') {  // at "*/"
+        out_.append(2, ' ');
+        i_ += 2;
+        return;
+      } else {
+        out_.push_back(' ');
+        ++i_;
+      }
+    }
+  }
+
+  std::string Trimmed() {
+    while (!out_.empty() && IsTrimmed(out_.back())) out_.pop_back();
+    std::size_t lead = 0;
+    while (lead < out_.size() && IsTrimmed(out_[lead])) ++lead;
+    out_.erase(0, lead);
+    return std::move(out_);
+  }
+
+  std::string_view in_;
+  bool markers_;
+  std::string out_;
+  std::size_t i_ = 0;
+  std::uint64_t line_ = 1;
+};
+
+}  // namespace
+
+// Line ends are copied and followed by the next line's marker; comments
+// become spaces, except that a line end inside a block comment still gets
+// its marker, so the lines after the comment keep their true numbers.
+// Comments are found without regard to string literals.
+std::string PrepareSource(std::string_view in, bool lineMarkers) {
+  return TPreparer(in, lineMarkers).Run();
+}
+
+// ---- TScanner -------------------------------------------------------------
+
+std::int32_t TScanner::Position() const {
+  return FPos < static_cast<std::size_t>(INT32_MAX)
+             ? static_cast<std::int32_t>(FPos + 1)
+             : INT32_MAX;
+}
+
+void TScanner::SetPosition(std::int32_t position) {
+  if (position < 1) position = 1;
+  FPos = std::min(static_cast<std::size_t>(position - 1), FSource.size());
+}
+
+void TScanner::StartAt(std::string text) {
+  FSource = std::move(text);
+  FPos = 0;
+  FLine = 1;
+}
+
+void TScanner::SetText(std::string_view text) {
+  StartAt(PrepareSource(text, FLineMarkers));
+}
+
+void TScanner::LoadFromStream(std::istream& stream) {
+  std::string text = ReadAll(stream);
+  text.push_back('\0');
+  StartAt(PrepareSource(text, FLineMarkers));
+}
+
+void TScanner::LoadFromFile(const std::string& fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) throw std::runtime_error("Cannot open file \"" + fileName + "\"");
+  LoadFromStream(file);
+}
+
+// Reads a marker at index i: "##" and five digits, or "##[" digits "]".
+// Returns the index after it, or 0 when there is no marker.
+std::size_t TScanner::ReadMarker(std::size_t i) {
+  if (Ch(i) != '#' || Ch(i + 1) != '#') return 0;
+  std::size_t d = i + 2;
+  const bool bracketed = Ch(d) == '[';
+  if (bracketed) ++d;
+  const std::size_t first = d;
+  std::int64_t value = 0;
+  while (Is(Ch(d), kDigit) && (bracketed || d - first < 5)) {
+    value = std::min<std::int64_t>(value * 10 + (Ch(d) - '0'), INT32_MAX);
+    ++d;
+  }
+  if (bracketed ? d == first || Ch(d) != ']' : d - first < 5) return 0;
+  FLine = static_cast<std::int32_t>(value);
+  return bracketed ? d + 1 : d;
+}
+
+void TScanner::SkipBlanks() {
+  const std::size_t n = FSource.size();
+  for (;;) {
+    while (FPos < n && Is(FSource[FPos], kBlank)) ++FPos;
+    if (!FLineMarkers) return;
+    const std::size_t next = ReadMarker(FPos);
+    if (next == 0) return;
+    FPos = next;
+  }
+}
+
+void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
+  std::string_view s(FSource.data() + from, to - from);
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t len = LineEndLength(s, i);
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    if (FLine < INT32_MAX) ++FLine;
+    i += len;
+  }
+}
+
+void TScanner::NextToken(std::string& text) {
+  SkipBlanks();
+  text.clear();
+  const std::size_t start = FPos;
+  const char ch = Ch(FPos);
+  if (ch == '\0') {
+    FTokenKind = tkEndOfText;
+    return;
+  }
+  if (ch == '"') {
+    std::size_t end = FPos + 1;
+    while (Ch(end) != '"' && Ch(end) != '\0') ++end;
+    text.assign(FSource, start + 1, end - start - 1);
+    if (FCountStringLines) CountLineEnds(start + 1, end);
+    FPos = Ch(end) == '"' ? end + 1 : end;
+    FTokenKind = tkString;
+    return;
+  }
+  if (Is(ch, kDigit) || ch == '$' || ch == '%') {
+    ++FPos;
+    while (Is(Ch(FPos), kDigit | kHexLetter) || Ch(FPos) == '.') ++FPos;
+    const char sign = Ch(FPos);
+    const char before = FSource[FPos - 1];
+    if ((sign == '+' || sign == '-') && (before == 'E' || before == 'e')) {
+      ++FPos;
+      while (Is(Ch(FPos), kDigit)) ++FPos;
+    }
+    FTokenKind = tkNumber;
+  } else if (Is(ch, kLetter)) {
+    ++FPos;
+    while (Is(Ch(FPos), kLetter | kDigit)) ++FPos;
+    FTokenKind = IdentifierKind(std::string_view(FSource).substr(start, FPos - start));
+  } else if (Is(ch, kOperator)) {
+    // A run of operators stops where a comment starts, so a scanner that
+    // meets comments while reading splits "x:=//c" as the preparation would.
+    ++FPos;
+    while (Is(Ch(FPos), kOperator) &&
+           !(Ch(FPos) == '/' && (Ch(FPos + 1) == '/' || Ch(FPos + 1) == '*')))
+      ++FPos;
+    FTokenKind = tkOperator;
+  } else if (Is(ch, kPunctuation)) {
+    ++FPos;
+    FTokenKind = PunctuationKind(ch);
+  } else {
+    ++FPos;
+    while (Ch(FPos) != '\0' &&
+           !Is(Ch(FPos), kBlank | kLetter | kDigit | kOperator | kPunctuation))
+      ++FPos;
+    FTokenKind = tkOther;
+  }
+  text.assign(FSource, start, FPos - start);
+}
+
+std::string TScanner::NextToken() {
+  std::string text;
+  NextToken(text);
+  return text;
+}
+
+void TScanner::Peek(int n, std::string& text) {
+  const std::size_t pos = FPos;
+  const std::int32_t line = FLine;
+  for (int left = std::max(n, 0); ; --left) {
+    NextToken(text);
+    if (left == 0 || FTokenKind == tkEndOfText) break;
+  }
+  FPos = pos;
+  FLine = line;
+}
+
+std::string TScanner::Peek(int n) {
+  std::string text;
+  Peek(n, text);
+  return text;
+}
+
+// ---- TFastScanner ---------------------------------------------------------
+
+void TFastScanner::SetText(std::string_view text) { StartAt(std::string(text)); }
+
+void TFastScanner::LoadFromStream(std::istream& stream) {
+  std::string text = ReadAll(stream);
+  text.push_back('\0');
+  StartAt(std::move(text));
+}
+
+void TFastScanner::SkipBlanks() {
+  const std::string_view s = FSource;
+  const std::size_t n = s.size();
+  auto newLine = [this] {
+    if (FLine < INT32_MAX) ++FLine;
+  };
+  while (FPos < n) {
+    const char ch = s[FPos];
+    if (ch == ' ' || ch == '\t') {
+      ++FPos;
+    } else if (std::size_t len = LineEndLength(s, FPos)) {
+      FPos += len;
+      newLine();
+    } else if (ch == '/' && Ch(FPos + 1) == '/') {
+      FPos += 2;
+      while (FPos < n && !IsLineEnd(s[FPos])) ++FPos;
+    } else if (ch == '/' && Ch(FPos + 1) == '*') {
+      FPos += 2;
+      while (FPos < n) {
+        if (s[FPos] == '*' && Ch(FPos + 1) == '/') {
+          FPos += 2;
+          break;
+        }
+        if (std::size_t eol = LineEndLength(s, FPos)) {
+          FPos += eol;
+          newLine();
+        } else {
+          ++FPos;
+        }
+      }
+    } else {
+      return;
+    }
+  }
+}
+
+// ---- process-wide scanner class -------------------------------------------
+
+TScannerClass ScannerClass() noexcept { return gScannerClass.load(); }
+
+void SetScannerClass(TScannerClass scannerClass) noexcept {
+  gScannerClass.store(scannerClass);
+}
+
+std::unique_ptr<TScanner> CreateScanner(TScannerClass scannerClass) {
+  if (scannerClass == TScannerClass::Fast) return std::make_unique<TFastScanner>();
+  return std::make_unique<TScanner>();
+}
+
+std::unique_ptr<TScanner> CreateScanner() { return CreateScanner(ScannerClass()); }
+
+// ---- number conversion ----------------------------------------------------
+
+namespace {
+
+// Converts text; on failure returns false and, when error is given, stores
+// the message there.
+bool ConvertInt(std::string_view text, std::int32_t& value, std::string* error) {
+  auto fail = [&](std::string message) {
+    if (error) *error = std::move(message);
+    return false;
+  };
+  if (!text.empty() && text[0] == '%') {
+    std::string_view digits = text.substr(1);
+    if (digits.size() > 31) return fail(std::string(digits) + " doesn't fit into a long");
+    std::int32_t v = 0;
+    for (char ch : digits) {
+      if (ch != '0' && ch != '1')
+        return fail(std::string(1, ch) + " in binary constant ?!? What are you smoking?");
+      v = v * 2 + (ch - '0');
+    }
+    value = v;
+    return true;
+  }
+  auto invalid = [&] { return fail("'" + std::string(text) + "' is not a valid integer value"); };
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  if (first == last) return invalid();
+  std::uint64_t magnitude = 0;
+  auto [ptr, ec] = std::from_chars(first, last, magnitude, hex ? 16 : 10);
+  if (ec != std::errc() || ptr != last) return invalid();
+  if (hex) {
+    if (magnitude > UINT32_MAX) return invalid();
+    const auto pattern = static_cast<std::uint32_t>(magnitude);
+    value = static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
+    return true;
+  }
+  if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return invalid();
+  value = static_cast<std::int32_t>(negative ? 0 - static_cast<std::int64_t>(magnitude)
+                                             : static_cast<std::int64_t>(magnitude));
+  return true;
+}
+
+}  // namespace
+
+std::int32_t StrToIntEx(std::string_view text) {
+  std::int32_t value = 0;
+  std::string error;
+  if (!ConvertInt(text, value, &error)) throw EConvertError(error);
+  return value;
+}
+
+std::optional<std::int32_t> TryStrToIntEx(std::string_view text) noexcept {
+  std::int32_t value = 0;
+  if (!ConvertInt(text, value, nullptr)) return std::nullopt;
+  return value;
+}
+
+// ---- string helpers -------------------------------------------------------
+
+int PosFrom(std::string_view sub, std::string_view s, int start) {
+  if (sub.empty()) return 0;
+  const std::size_t from = start > 1 ? static_cast<std::size_t>(start - 1) : 0;
+  if (from >= s.size()) return 0;
+  const std::size_t found = s.find(sub, from);
+  if (found == std::string_view::npos) return 0;
+  const int position = static_cast<int>(found) + 1;
+  return start == 0 ? position - 1 : position;
+}
+
+std::string GetWord(std::string_view s, int n) {
+  std::string_view rest = TrimView(s);
+  std::string_view word;
+  for (int i = 0; i <= n; ++i) {
+    if (rest.empty()) return {};
+    std::size_t len;
+    if (rest[0] == '"') {
+      const std::size_t close = rest.find('"', 1);
+      len = close == std::string_view::npos ? rest.size() : close + 1;
+    } else {
+      // A blank at the front (two blanks in a row) makes the rest one word.
+      const std::size_t blank = rest.find(' ');
+      len = blank == std::string_view::npos || blank == 0 ? rest.size() : blank;
+    }
+    word = rest.substr(0, len);
+    rest.remove_prefix(std::min(len + 1, rest.size()));
+  }
+  if (!word.empty() && word[0] == '"')
+    word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view();
+  return std::string(word);
+}
+
+std::string LeadingBlanks(std::string_view s) {
+  return std::string(s.substr(0, s.size() - TrimView(s).size()));
+}
+
+}  // namespace vexmar

@@ -1,0 +1,165 @@
+// Token scanner shared by the script compiler and the IFF source compiler,
+// the integer conversion of number tokens and three string helpers of the
+// optimizer.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vexmar {
+
+// Kind of the token read last (`TScanner::TokenKind`). Code 3 is unused.
+enum TTokenKind : std::uint8_t {
+  tkNumber = 0,       // literal as written: "12", "$1F", "%101", "1.5E+3"
+  tkIdentifier = 1,   // as written, case kept
+  tkOperator = 2,     // maximal run of ! & * + - / : < = > @ |
+  tkPunctuation = 4,  // one of . [ ] { }
+  tkString = 5,       // text between the double quotes, without them
+  tkOther = 6,        // run of characters of no other class ("#")
+  tkEndOfText = 7,    // empty text
+  tkAnd = 8,
+  tkOr = 9,
+  tkUnit = 10,
+  tkInclude = 11,
+  tkVar = 12,
+  tkConst = 13,
+  tkFunction = 14,
+  tkWcp = 15,
+  tkObject = 16,
+  tkForward = 17,
+  tkObjective = 18,
+  tkMission = 19,
+  tkSector = 20,
+  tkSeries = 21,
+  tkExternal = 22,
+  tkStatic = 23,
+  tkIff = 24,
+  tkProject = 25,
+  tkProperty = 26,
+  tkSemicolon = 27,
+  tkComma = 28,
+  tkOpenParen = 29,
+  tkCloseParen = 30,
+  tkBegin = 31,
+  tkEnd = 32,
+};
+
+// Failed conversion of a number text (`StrToIntEx`).
+class EConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The standard scanner prepares the whole text before the first token: it
+// puts a line marker ("##00001") at the start of every line, blanks the
+// comments and trims the text. Tokens are then read on demand.
+//
+// Line ends are CR LF, LF or a lone CR. A zero character ends the text: a
+// token never starts at or runs into it.
+class TScanner {
+ public:
+  TScanner() = default;
+  virtual ~TScanner() = default;
+  TScanner(const TScanner&) = default;
+  TScanner& operator=(const TScanner&) = default;
+
+  // Advances over blanks (and, with line markers, over markers).
+  virtual void SkipBlanks();
+  // Takes a copy of the text and prepares it; Position := 1, Line := 1.
+  virtual void SetText(std::string_view text);
+  // Reads the whole stream, adds a zero character and prepares it.
+  virtual void LoadFromStream(std::istream& stream);
+  // Opens the file and calls LoadFromStream; a file that cannot be opened
+  // raises std::runtime_error "Cannot open file \"NAME\"".
+  void LoadFromFile(const std::string& fileName);
+
+  // Reads the next token into text; its kind is left in TokenKind().
+  void NextToken(std::string& text);
+  std::string NextToken();
+  // Text of the token n + 1 places ahead without consuming it. Position and
+  // Line are restored; TokenKind() is left at the kind of that token.
+  void Peek(int n, std::string& text);
+  void Peek(std::string& text) { Peek(0, text); }
+  std::string Peek(int n = 0);
+
+  // The text as prepared.
+  const std::string& Source() const { return FSource; }
+  // 1-based index of the next character to read.
+  std::int32_t Position() const;
+  // Clamped to 1 .. length + 1.
+  void SetPosition(std::int32_t position);
+  // Line of the last position read: 0 before any text is set, then from 1.
+  std::int32_t Line() const { return FLine; }
+  void SetLine(std::int32_t line) { FLine = line; }
+  // Standard scanner only: insert and read line markers. Set it before the
+  // text is given. On by default.
+  bool LineMarkers() const { return FLineMarkers; }
+  void SetLineMarkers(bool on) { FLineMarkers = on; }
+  TTokenKind TokenKind() const { return FTokenKind; }
+
+ protected:
+  // Character at a 0-based index; the zero character past the end.
+  char Ch(std::size_t index) const {
+    return index < FSource.size() ? FSource[index] : '\0';
+  }
+  void StartAt(std::string text);
+  std::size_t ReadMarker(std::size_t index);
+  void CountLineEnds(std::size_t from, std::size_t to);
+
+  std::string FSource;
+  std::size_t FPos = 0;  // 0-based index of the next character
+  std::int32_t FLine = 0;
+  bool FLineMarkers = true;
+  TTokenKind FTokenKind = tkEndOfText;
+  // Set by scanners that count lines while reading: line ends inside a
+  // string literal are counted as well.
+  bool FCountStringLines = false;
+};
+
+// Reads the text as given and treats comments and line ends while skipping
+// blanks, so no preparation pass is needed. LineMarkers has no effect.
+class TFastScanner : public TScanner {
+ public:
+  TFastScanner() { FCountStringLines = true; }
+
+  void SkipBlanks() override;
+  void SetText(std::string_view text) override;
+  void LoadFromStream(std::istream& stream) override;
+};
+
+// The process-wide choice of the scanner that the compilers create.
+enum class TScannerClass : std::uint8_t { Standard, Fast };
+
+TScannerClass ScannerClass() noexcept;  // default Standard
+void SetScannerClass(TScannerClass scannerClass) noexcept;
+// A new scanner of the class that ScannerClass() names.
+std::unique_ptr<TScanner> CreateScanner();
+std::unique_ptr<TScanner> CreateScanner(TScannerClass scannerClass);
+
+// The standard scanner's preparation of a text (markers, blanked comments,
+// trimmed ends): what Source() holds after SetText.
+std::string PrepareSource(std::string_view text, bool lineMarkers);
+
+// Integer value of a number text: "%" and up to 31 binary digits, or a
+// decimal with an optional sign that fits 32 bits signed, or "$" and hex
+// digits giving any 32-bit pattern ("$FFFFFFFF" is -1), also with a sign.
+// Raises EConvertError with the message of the failure.
+std::int32_t StrToIntEx(std::string_view text);
+// As StrToIntEx, without raising: empty when the text does not convert.
+std::optional<std::int32_t> TryStrToIntEx(std::string_view text) noexcept;
+
+// Position (1-based) of the first occurrence of sub in s at or after start;
+// 0 when there is none. A start of 0 searches from 1 and returns one less.
+int PosFrom(std::string_view sub, std::string_view s, int start);
+// Word n (from 0) of s, words separated by single blanks; a word in double
+// quotes is taken whole and returned without them; empty past the end.
+std::string GetWord(std::string_view s, int n);
+// The first Length(s) - Length(Trim(s)) characters of s.
+std::string LeadingBlanks(std::string_view s);
+
+}  // namespace vexmar

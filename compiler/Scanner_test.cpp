@@ -1,0 +1,424 @@
+#include "compiler/Scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace vexmar {
+namespace {
+
+using namespace std::literals;
+
+struct Tok {
+  int kind;
+  std::string text;
+  int line = -1;  // -1: not compared
+  bool operator==(const Tok& o) const {
+    return kind == o.kind && text == o.text && (line < 0 || o.line < 0 || line == o.line);
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const Tok& t) {
+  return os << "{" << t.kind << ", \"" << t.text << "\", " << t.line << "}";
+}
+
+// Reads every token up to the end of the text. Each token must move the
+// position forward, so a scanner that stands still fails here.
+std::vector<Tok> ScanAll(TScanner& s) {
+  std::vector<Tok> out;
+  std::string text;
+  for (;;) {
+    const auto before = s.Position();
+    s.NextToken(text);
+    if (s.TokenKind() == tkEndOfText) {
+      EXPECT_EQ(text, "");
+      return out;
+    }
+    EXPECT_GT(s.Position(), before) << "stood still at " << before;
+    if (s.Position() <= before) return out;
+    out.push_back({s.TokenKind(), text, s.Line()});
+  }
+}
+
+std::vector<Tok> Scan(TScannerClass cls, std::string_view src, bool markers = true) {
+  auto s = CreateScanner(cls);
+  s->SetLineMarkers(markers);
+  s->SetText(src);
+  return ScanAll(*s);
+}
+
+constexpr TScannerClass kBoth[] = {TScannerClass::Standard, TScannerClass::Fast};
+
+const char* Name(TScannerClass cls) {
+  return cls == TScannerClass::Fast ? "fast" : "standard";
+}
+
+TEST(Scanner, TokenRulesOfBothScanners) {
+  struct Case {
+    std::string src;
+    std::vector<Tok> tokens;
+  } cases[] = {
+      {"x:=-1", {{1, "x"}, {2, ":=-"}, {0, "1"}}},
+      {"1e+5 $ff %1010 12abc 1.2.3 1.5E-3 1e+5e",
+       {{0, "1e+5"}, {0, "$ff"}, {0, "%1010"}, {0, "12abc"}, {0, "1.2.3"},
+        {0, "1.5E-3"}, {0, "1e+5"}, {1, "e"}}},
+      {"12xyz", {{0, "12"}, {1, "xyz"}}},
+      {"a<>b<=c@d", {{1, "a"}, {2, "<>"}, {1, "b"}, {2, "<="}, {1, "c"}, {2, "@"}, {1, "d"}}},
+      {"AND or Unit INCLUDE var const function wcp object forward objective",
+       {{8, "AND"}, {9, "or"}, {10, "Unit"}, {11, "INCLUDE"}, {12, "var"}, {13, "const"},
+        {14, "function"}, {15, "wcp"}, {16, "object"}, {17, "forward"}, {18, "objective"}}},
+      {"mission sector series external static iff project property Begin END",
+       {{19, "mission"}, {20, "sector"}, {21, "series"}, {22, "external"}, {23, "static"},
+        {24, "iff"}, {25, "project"}, {26, "property"}, {31, "Begin"}, {32, "END"}}},
+      {"_a begin1 Iff_x", {{1, "_a"}, {1, "begin1"}, {1, "Iff_x"}}},
+      {";,().[]{}", {{27, ";"}, {28, ","}, {29, "("}, {30, ")"}, {4, "."}, {4, "["},
+                     {4, "]"}, {4, "{"}, {4, "}"}}},
+      {"#define ?? ~x", {{6, "#"}, {1, "define"}, {6, "??"}, {6, "~"}, {1, "x"}}},
+      {"\xC3\xA9t", {{6, "\xC3\xA9"}, {1, "t"}}},
+      {"\"a b\"c \"\" \"open", {{5, "a b"}, {1, "c"}, {5, ""}, {5, "open"}}},
+      {"x := y /* c */ + 1 // z", {{1, "x"}, {2, ":="}, {1, "y"}, {2, "+"}, {0, "1"}}},
+      {"x:=//c\r\ny*/*c*/2", {{1, "x"}, {2, ":="}, {1, "y"}, {2, "*"}, {0, "2"}}},
+      {"/*/ x */y a*/b", {{1, "y"}, {1, "a"}, {2, "*/"}, {1, "b"}}},
+      {"a /* open", {{1, "a"}}},
+      {"", {}},
+      {" \t\r\n ", {}},
+  };
+  for (TScannerClass cls : kBoth)
+    for (const Case& c : cases)
+      EXPECT_EQ(Scan(cls, c.src), c.tokens) << Name(cls) << ": " << c.src;
+}
+
+// The standard scanner blanks comments before it knows of strings; the
+// fast scanner meets comments only where a token may start.
+TEST(Scanner, SlashesInsideStringLiterals) {
+  const std::string src = "s := \"http://x\";\r\nt := \"y\";";
+  struct Case {
+    TScannerClass cls;
+    std::vector<Tok> tokens;
+  } cases[] = {
+      {TScannerClass::Standard,
+       {{1, "s"}, {2, ":="}, {5, "http:     \r\nt := "}, {1, "y"}, {5, ";"}}},
+      {TScannerClass::Fast,
+       {{1, "s"}, {2, ":="}, {5, "http://x"}, {27, ";"}, {1, "t"}, {2, ":="}, {5, "y"},
+        {27, ";"}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Scan(c.cls, src, false), c.tokens) << Name(c.cls);
+}
+
+TEST(Scanner, LineEndsOfEveryStyleGiveTheSameTokensAndLines) {
+  const std::string lf =
+      "unit a; // c1\n"
+      "/* block\n"
+      "   over lines */ var x\n"
+      "// c2\n"
+      "\n"
+      "  y /* */ z\n"
+      "end";
+  const std::vector<Tok> expected = {{10, "unit", 1}, {1, "a", 1}, {27, ";", 1},
+                                     {12, "var", 3},  {1, "x", 3}, {1, "y", 6},
+                                     {1, "z", 6},     {32, "end", 7}};
+  for (std::string_view eol : {"\n", "\r\n", "\r"}) {
+    std::string src;
+    for (char ch : lf) ch == '\n' ? src.append(eol) : src.append(1, ch);
+    src.append(eol);
+    for (TScannerClass cls : kBoth) {
+      auto s = CreateScanner(cls);
+      s->SetText(src);
+      EXPECT_EQ(ScanAll(*s), expected) << Name(cls) << " eol " << eol.size();
+      EXPECT_EQ(s->Line(), 8) << Name(cls) << ": line at the end";
+    }
+  }
+  for (TScannerClass cls : kBoth)
+    EXPECT_EQ(Scan(cls, "a\r\nb\nc\rd\n\re"),
+              (std::vector<Tok>{{1, "a", 1}, {1, "b", 2}, {1, "c", 3}, {1, "d", 4}, {1, "e", 6}}))
+        << Name(cls);
+}
+
+// Both scanners read the same tokens on the same lines for any text without
+// string literals and markers; the standard one prepares it, the fast one
+// does not.
+TEST(Scanner, ScannersAgreeOnRandomText) {
+  const std::string_view alphabet = "ab1e$+-=/*;\r\n \t";
+  std::mt19937 rng(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string src(rng() % 40, ' ');
+    for (char& ch : src) ch = alphabet[rng() % alphabet.size()];
+    auto standard = CreateScanner(TScannerClass::Standard);
+    auto fast = CreateScanner(TScannerClass::Fast);
+    standard->SetText(src);
+    fast->SetText(src);
+    auto a = ScanAll(*standard);
+    auto b = ScanAll(*fast);
+    ASSERT_EQ(a.size(), b.size()) << testing::PrintToString(src);
+    for (std::size_t i = 0; i < a.size(); ++i)
+      ASSERT_TRUE(a[i] == b[i] && a[i].line == b[i].line)
+          << testing::PrintToString(src) << " token " << i << ": " << a[i] << " vs " << b[i];
+    ASSERT_EQ(standard->Line(), fast->Line()) << testing::PrintToString(src);
+  }
+}
+
+// Any bytes at all: every scanner reaches the end, moving on every token.
+TEST(Scanner, ArbitraryBytesAlwaysReachTheEnd) {
+  std::mt19937 rng(777);
+  const std::string_view hot = "\"#/*\r\n$%e+ \0"sv;
+  for (int round = 0; round < 3000; ++round) {
+    std::string src(rng() % 30, ' ');
+    for (char& ch : src)
+      ch = rng() % 2 ? hot[rng() % hot.size()] : static_cast<char>(rng() % 256);
+    for (TScannerClass cls : kBoth)
+      for (bool markers : {false, true}) {
+        auto s = CreateScanner(cls);
+        s->SetLineMarkers(markers);
+        s->SetText(src);
+        ScanAll(*s);
+        std::istringstream stream(src);
+        s->LoadFromStream(stream);
+        ScanAll(*s);
+        if (HasFailure()) FAIL() << Name(cls) << ": " << testing::PrintToString(src);
+      }
+  }
+}
+
+TEST(Scanner, StandardPreparationText) {
+  struct Case {
+    std::string src;
+    bool markers;
+    std::string prepared;
+  } cases[] = {
+      {"a // c\r\nb /* x\r\ny */ z\r\n", true,
+       "##00001a     \r\n##00002b       ##00003     z\r\n##00004"},
+      {"a\nb\rc", true, "##00001a\n##00002b\r##00003c"},
+      {"a /* b\r\nc", true, "##00001a       ##00002"},
+      {"", true, "##00001"},
+      {" \t x \r\n\x01", false, "x"},
+      {"/* c */ x // y", false, "x"},
+      {"\"a//b\" c", false, "\"a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrepareSource(c.src, c.markers), c.prepared) << testing::PrintToString(c.src);
+    TScanner s;
+    s.SetLineMarkers(c.markers);
+    s.SetText(c.src);
+    EXPECT_EQ(s.Source(), c.prepared);
+  }
+}
+
+TEST(Scanner, LineMarkers) {
+  struct Case {
+    TScannerClass cls;
+    bool markers;
+    std::string src;
+    std::vector<Tok> tokens;
+  } cases[] = {
+      {TScannerClass::Standard, true, "a\r\n  ##00042 x", {{1, "a", 1}, {1, "x", 42}}},
+      {TScannerClass::Standard, true, "##12 x", {{6, "##", 1}, {0, "12", 1}, {1, "x", 1}}},
+      {TScannerClass::Standard, true, "12345 x\r\n678", {{0, "12345", 1}, {1, "x", 1}, {0, "678", 2}}},
+      {TScannerClass::Standard, false, "a\r\n##00042 x",
+       {{1, "a", 1}, {6, "##", 1}, {0, "00042", 1}, {1, "x", 1}}},
+      {TScannerClass::Fast, true, "a\r\n##00042 x",
+       {{1, "a", 1}, {6, "##", 2}, {0, "00042", 2}, {1, "x", 2}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Scan(c.cls, c.src, c.markers), c.tokens) << Name(c.cls) << ": " << c.src;
+}
+
+TEST(Scanner, SourcesBeyondFiveDigitLinesKeepTheirNumbers) {
+  std::string src;
+  for (int i = 0; i < 100000; ++i) src += "x\r\n";
+  src += "last";
+  for (TScannerClass cls : kBoth) {
+    auto tokens = Scan(cls, src);
+    ASSERT_EQ(tokens.size(), 100001u);
+    EXPECT_EQ(tokens.back(), (Tok{1, "last", 100001})) << Name(cls);
+  }
+}
+
+TEST(Scanner, PeekDoesNotConsume) {
+  for (TScannerClass cls : kBoth) {
+    auto s = CreateScanner(cls);
+    s->SetText("a\r\n(\r\n 5");
+    EXPECT_EQ(s->Peek(), "a");
+    EXPECT_EQ(s->Peek(), "a");
+    EXPECT_EQ(s->NextToken(), "a");
+    const auto pos = s->Position();
+    const auto line = s->Line();
+    EXPECT_EQ(s->Peek(1), "5");
+    EXPECT_EQ(s->TokenKind(), tkNumber) << "kind of the token looked at";
+    EXPECT_EQ(s->Position(), pos);
+    EXPECT_EQ(s->Line(), line);
+    std::string text;
+    s->Peek(text);
+    EXPECT_EQ(text, "(");
+    EXPECT_EQ(s->TokenKind(), tkOpenParen);
+    EXPECT_EQ(s->NextToken(), "(");
+    EXPECT_EQ(s->Line(), 2) << Name(cls);
+    EXPECT_EQ(s->Peek(INT32_MAX), "");
+    EXPECT_EQ(s->TokenKind(), tkEndOfText);
+    EXPECT_EQ(s->NextToken(), "5");
+  }
+}
+
+TEST(Scanner, EndOfText) {
+  for (TScannerClass cls : kBoth) {
+    auto s = CreateScanner(cls);
+    EXPECT_EQ(s->Line(), 0) << "no text yet";
+    EXPECT_EQ(s->NextToken(), "");
+    EXPECT_EQ(s->TokenKind(), tkEndOfText);
+
+    s->SetText(std::string("x \0 y", 5));  // a zero character ends the text
+    EXPECT_EQ(s->NextToken(), "x");
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(s->NextToken(), "");
+      EXPECT_EQ(s->TokenKind(), tkEndOfText);
+    }
+
+    std::istringstream stream("\"open");
+    s->LoadFromStream(stream);
+    EXPECT_EQ(s->NextToken(), "open") << Name(cls) << ": the added zero is no text";
+    EXPECT_EQ(s->NextToken(), "");
+    EXPECT_EQ(s->TokenKind(), tkEndOfText);
+  }
+  TFastScanner fast;
+  std::istringstream stream("a #");
+  fast.LoadFromStream(stream);
+  EXPECT_EQ(fast.Source(), std::string("a #\0", 4));
+  EXPECT_EQ(ScanAll(fast), (std::vector<Tok>{{1, "a"}, {6, "#"}}));
+}
+
+TEST(Scanner, LoadFromFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vexmar_scanner_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string name = (dir / "u.pas").string();
+  std::ofstream(name, std::ios::binary) << "unit u;\r\n// c\r\nend";
+  for (TScannerClass cls : kBoth) {
+    auto s = CreateScanner(cls);
+    s->LoadFromFile(name);
+    EXPECT_EQ(ScanAll(*s), (std::vector<Tok>{{10, "unit", 1}, {1, "u", 1}, {27, ";", 1},
+                                             {32, "end", 3}}))
+        << Name(cls);
+    try {
+      s->LoadFromFile((dir / "missing.pas").string());
+      ADD_FAILURE() << "missing file loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + (dir / "missing.pas").string() + "\"");
+    }
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Scanner, ScannerClassNamesTheCreatedClass) {
+  EXPECT_EQ(ScannerClass(), TScannerClass::Standard);
+  EXPECT_EQ(dynamic_cast<TFastScanner*>(CreateScanner().get()), nullptr);
+  SetScannerClass(TScannerClass::Fast);
+  EXPECT_NE(dynamic_cast<TFastScanner*>(CreateScanner().get()), nullptr);
+  SetScannerClass(TScannerClass::Standard);
+}
+
+TEST(StrToIntEx, Values) {
+  struct Case {
+    std::string text;
+    std::int32_t value;
+  } cases[] = {
+      {"0", 0},
+      {"007", 7},
+      {"+7", 7},
+      {"-1", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"$ff", 255},
+      {"$7FFFFFFF", 2147483647},
+      {"$80000000", INT32_MIN},
+      {"$FFFFFFFF", -1},
+      {"$0000000010", 16},
+      {"-$10", -16},
+      {"%", 0},
+      {"%1010", 10},
+      {"%" + std::string(31, '1'), 2147483647},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(StrToIntEx(c.text), c.value) << c.text;
+    EXPECT_EQ(TryStrToIntEx(c.text), c.value) << c.text;
+  }
+}
+
+TEST(StrToIntEx, Failures) {
+  const std::string ones32(32, '1');
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"2147483648", "'2147483648' is not a valid integer value"},
+      {"-2147483649", "'-2147483649' is not a valid integer value"},
+      {"$100000000", "'$100000000' is not a valid integer value"},
+      {"12abc", "'12abc' is not a valid integer value"},
+      {"1.5", "'1.5' is not a valid integer value"},
+      {"", "'' is not a valid integer value"},
+      {"$", "'$' is not a valid integer value"},
+      {"-", "'-' is not a valid integer value"},
+      {" 1", "' 1' is not a valid integer value"},
+      {"0x10", "'0x10' is not a valid integer value"},
+      {"$-1", "'$-1' is not a valid integer value"},
+      {"+-1", "'+-1' is not a valid integer value"},
+      {"-%1", "'-%1' is not a valid integer value"},
+      {"%102", "2 in binary constant ?!? What are you smoking?"},
+      {"%1x1", "x in binary constant ?!? What are you smoking?"},
+      {"%" + ones32, ones32 + " doesn't fit into a long"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(TryStrToIntEx(c.text).has_value()) << c.text;
+    try {
+      StrToIntEx(c.text);
+      ADD_FAILURE() << c.text << " converted";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(StringHelpers, PosFrom) {
+  struct Case {
+    std::string sub, s;
+    int start, result;
+  } cases[] = {
+      {"b", "abcb", 1, 2}, {"b", "abcb", 3, 4}, {"b", "abcb", 0, 1}, {"a", "abc", 0, 0},
+      {"x", "abc", 1, 0},  {"x", "abc", 0, 0},  {"", "abc", 1, 0},  {"c", "abc", 5, 0},
+      {"bc", "abc", 2, 2}, {"bcd", "abc", 1, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PosFrom(c.sub, c.s, c.start), c.result) << c.sub << " in " << c.s << " from " << c.start;
+}
+
+TEST(StringHelpers, GetWordAndLeadingBlanks) {
+  struct Case {
+    std::string s;
+    int n;
+    std::string word;
+  } cases[] = {
+      {"  movc v8 5;", 0, "movc"},
+      {"movc v8 5;", 1, "v8"},
+      {"movc v8 5;", 2, "5;"},
+      {"movc v8 5;", 3, ""},
+      {"label \"012e\";", 1, "012e"},
+      {"call \"a b\" 2;", 1, "a b"},
+      {"call \"a b\" 2;", 2, "2;"},
+      {"a  b c", 1, " b c"},
+      {"\"open", 0, "ope"},
+      {"", 0, ""},
+      {" \t ", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetWord(c.s, c.n), c.word) << c.s << " #" << c.n;
+
+  const std::pair<std::string, std::string> blanks[] = {
+      {"  movc v8 5;", "  "}, {"x", ""}, {"\t x", "\t "}, {"   ", "   "}, {"", ""}};
+  for (const auto& [s, lead] : blanks) EXPECT_EQ(LeadingBlanks(s), lead) << s;
+}
+
+}  // namespace
+}  // namespace vexmar
