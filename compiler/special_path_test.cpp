@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -13,12 +14,14 @@ namespace {
 
 class PathConstantsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("VEXMAR_CONFIG_DIR", (dir_.Path() + "config").c_str(), 1);
-        ::setenv("WINEPREFIX", (dir_.Path() + "wine").c_str(), 1);
+    void TearDown() override {
+        config_.reset();
+        wine_.reset();
+        InitPathConstants();
     }
-    void TearDown() override { InitPathConstants(); }
     TTestDir dir_;
+    std::optional<TScopedEnv> config_{std::in_place, "VEXMAR_CONFIG_DIR", dir_.Path() + "config"};
+    std::optional<TScopedEnv> wine_{std::in_place, "WINEPREFIX", dir_.Path() + "wine"};
 };
 
 std::vector<std::string> Names() {

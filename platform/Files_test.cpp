@@ -12,25 +12,9 @@
 namespace vexmar {
 namespace {
 
-// Points TMPDIR at a scratch directory for the lifetime of the object.
-class TTmpDirEnv {
-public:
-    explicit TTmpDirEnv(const std::string& dir) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::setenv("TMPDIR", dir.c_str(), 1);
-    }
-    ~TTmpDirEnv() {
-        if (old_.empty()) ::unsetenv("TMPDIR");
-        else ::setenv("TMPDIR", old_.c_str(), 1);
-    }
-
-private:
-    std::string old_;
-};
-
 TEST(Files, TempDirIsPrivate) {
     TTestDir dir;
-    TTmpDirEnv env(dir.Path());
+    TScopedEnv env("TMPDIR", dir.Path());
     std::string temp = TempDir();
     EXPECT_EQ(temp, dir.Path() + "vexmar-" + std::to_string(::getuid()) + "/");
     struct stat st;
@@ -43,14 +27,14 @@ TEST(Files, TempDirRefusesUnsafeDirectories) {
     std::string uid = std::to_string(::getuid());
     {
         TTestDir dir;
-        TTmpDirEnv env(dir.Path());
+        TScopedEnv env("TMPDIR", dir.Path());
         ASSERT_EQ(::mkdir((dir.Path() + "vexmar-" + uid).c_str(), 0777), 0);
         ::chmod((dir.Path() + "vexmar-" + uid).c_str(), 0777);
         EXPECT_THROW(TempDir(), EPlatform);
     }
     {
         TTestDir dir;
-        TTmpDirEnv env(dir.Path());
+        TScopedEnv env("TMPDIR", dir.Path());
         ::mkdir((dir.Path() + "elsewhere").c_str(), 0700);
         ASSERT_EQ(::symlink((dir.Path() + "elsewhere").c_str(), (dir.Path() + "vexmar-" + uid).c_str()), 0);
         EXPECT_THROW(TempDir(), EPlatform);

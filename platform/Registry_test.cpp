@@ -14,11 +14,9 @@ namespace {
 // Points the configuration directory and the Wine prefix at scratch directories.
 class RegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ::setenv("VEXMAR_CONFIG_DIR", (dir_.Path() + "config").c_str(), 1);
-        ::setenv("WINEPREFIX", (dir_.Path() + "wine").c_str(), 1);
-    }
     TTestDir dir_;
+    TScopedEnv config_{"VEXMAR_CONFIG_DIR", dir_.Path() + "config"};
+    TScopedEnv wine_{"WINEPREFIX", dir_.Path() + "wine"};
 };
 
 TEST_F(RegistryTest, StoreKeepsWrittenOrder) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vexmar {
 
@@ -34,6 +35,26 @@ public:
 
 private:
     std::string path_;
+};
+
+// Sets an environment variable for the lifetime of the object.
+class TScopedEnv {
+public:
+    TScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
+        if (const char* old = std::getenv(name_.c_str())) old_ = old, had_ = true;
+        ::setenv(name_.c_str(), value.c_str(), 1);
+    }
+    ~TScopedEnv() {
+        if (had_) ::setenv(name_.c_str(), old_.c_str(), 1);
+        else ::unsetenv(name_.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
 };
 
 }  // namespace vexmar

@@ -1,0 +1,43 @@
+#include "compiler/build.h"
+
+#include "compiler/CompData.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+std::string TempIffSourceName() { return TempDir() + "_vexmar.txt"; }
+
+void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput) {
+    std::string fileName = TempIffSourceName();
+    TFileLock lock(fileName);
+    lock.Replace(JoinLines(SplitLines(text)));
+    TIffCompiler compiler;
+    compiler.OnMessage = onMessage;
+    compiler.OnOutput = onOutput;
+    compiler.SetInputFile(fileName);
+    compiler.Compile();
+}
+
+void SaveOutputFile(const std::string& fileName, const std::string& stream) {
+    std::string name = NormalizeSeparators(fileName);
+    std::string dir = ExtractFilePath(name);
+    // A directory written in another letter case (sources from case-blind systems).
+    if (!dir.empty()) {
+        if (auto found = ResolveExisting(dir)) name = IncludeTrailingSlash(*found) + ExtractFileName(name);
+    }
+    WriteFileAtomic(name, stream);
+}
+
+std::string FormatThousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+}  // namespace vexmar

@@ -1,0 +1,29 @@
+// The second stage of a build, shared by the console compiler, the FILE
+// command and the IDE: the linked IFF source text is saved as the temporary
+// file "_vexmar.txt" and the IFF source compiler turns it into binary files.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "iffsource/IffCompiler.h"
+
+namespace vexmar {
+
+// Full name of the temporary file in the private temporary directory.
+std::string TempIffSourceName();
+
+// Saves `text` (CR LF line ends) as the temporary file and compiles it,
+// holding the build lock on the file from writing it until the IFF source
+// compiler has finished, so that simultaneous builds run one after another.
+// Errors of the IFF source compiler pass through as EIffCompiler.
+void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput);
+
+// Saves an output file (creating or replacing it as a whole).
+void SaveOutputFile(const std::string& fileName, const std::string& stream);
+
+// A byte count with thousands separators and no decimals: 1234 -> "1,234".
+std::string FormatThousands(std::size_t n);
+
+}  // namespace vexmar
