@@ -1,0 +1,174 @@
+// The script assembler: encodes the WCP_ASM blocks of IFF source text into the
+// function records of the game's script machine, word by word as it reads, so
+// no function is ever held in memory whole.
+#include "iffsource/Assembler.h"
+
+#include <algorithm>
+#include <array>
+
+#include "iff/IffId.h"
+#include "iff/crc32.h"
+#include "iffsource/IffCompiler.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+namespace {
+
+constexpr TOperandKind V = TOperandKind::Value;
+constexpr TOperandKind C = TOperandKind::Constant;
+constexpr TOperandKind L = TOperandKind::Label;
+
+// Sorted by mnemonic for the lookup.
+constexpr std::array<TAsmInstruction, 25> kInstructions = {{
+    {"addc", 0, 3, {V, V, C}, true},   {"addv", 1, 3, {V, V, V}, true},  {"alloc", 2, 1, {C}, true},
+    {"andv", 3, 3, {V, V, V}, true},   {"call", 4, 2, {V, C}, true},     {"divc", 5, 3, {V, V, C}, true},
+    {"divv", 6, 3, {V, V, V}, true},   {"else", 21, 0, {}, false},       {"goto", 7, 1, {L}, true},
+    {"if", 20, 1, {V}, false},         {"label", 8, 1, {L}, true},       {"movc", 9, 2, {V, C}, true},
+    {"movv", 10, 2, {V, V}, true},     {"mulc", 11, 3, {V, V, C}, true}, {"mulv", 19, 3, {V, V, V}, true},
+    {"op", 12, 3, {V, C, C}, true},    {"opc", 12, 3, {V, C, C}, true},  {"opv", 13, 3, {V, C, V}, true},
+    {"orv", 14, 3, {V, V, V}, true},   {"push", 15, 1, {V}, true},       {"return", 16, 1, {V}, true},
+    {"subc", 17, 3, {V, V, C}, true},  {"subv", 18, 3, {V, V, V}, true}, {"xorc", 24, 3, {V, V, C}, true},
+    {"xorv", 25, 3, {V, V, V}, true},
+}};
+
+constexpr bool TableIsConsistent() {
+    for (std::size_t i = 0; i < kInstructions.size(); ++i) {
+        const TAsmInstruction& entry = kInstructions[i];
+        if (i > 0 && !(kInstructions[i - 1].Mnemonic < entry.Mnemonic)) return false;
+        if ((kInstructionWords[static_cast<std::size_t>(entry.Index)] & 0xFF) != 4u * static_cast<unsigned>(entry.OperandCount)) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(TableIsConsistent(), "instructions must be sorted and match their words' operand bytes");
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compares a table mnemonic with a word without regard to the word's case.
+bool MnemonicLess(std::string_view mnemonic, std::string_view word) {
+    return std::lexicographical_compare(mnemonic.begin(), mnemonic.end(), word.begin(), word.end(),
+                                        [](char a, char b) { return a < Lower(b); });
+}
+
+bool WordLess(std::string_view word, std::string_view mnemonic) {
+    return std::lexicographical_compare(word.begin(), word.end(), mnemonic.begin(), mnemonic.end(),
+                                        [](char a, char b) { return Lower(a) < b; });
+}
+
+}  // namespace
+
+const TAsmInstruction* FindInstruction(std::string_view mnemonic) noexcept {
+    const auto it = std::lower_bound(kInstructions.begin(), kInstructions.end(), mnemonic,
+                                     [](const TAsmInstruction& entry, std::string_view word) {
+                                         return MnemonicLess(entry.Mnemonic, word);
+                                     });
+    if (it == kInstructions.end() || WordLess(mnemonic, it->Mnemonic)) return nullptr;
+    return &*it;
+}
+
+void TIffCompiler::AssembleBlock() {
+    Expect("{");
+    DefineRegisters();
+    for (;;) {
+        const std::string word = Next();
+        if (word == "}") return;
+        if (!SameText(word, "func")) ExpectedError("<func>", word, std::source_location::current());
+        AssembleFunction();
+    }
+}
+
+// v0 .. v31 stand for the register numbers from the first WCP_ASM block of a run on.
+void TIffCompiler::DefineRegisters() {
+    for (int i = 0; i < 32; ++i) Define(constants_, "v" + std::to_string(i), std::to_string(i));
+}
+
+void TIffCompiler::AssembleFunction() {
+    const std::string name = ReadName("<name>");
+    WriteLong(NameHash(name));
+    WriteLong(0);
+    std::int32_t count = 0;
+    Peek();
+    if (Kind() == tkNumber) count = ReadInteger();
+    if (count > kMaxFunctionParameters) {
+        Error("too many parameters for function " + name + " (at most " + std::to_string(kMaxFunctionParameters) + ")",
+              std::source_location::current());
+    }
+    WriteLong(static_cast<std::uint32_t>(count));
+    for (std::int32_t i = 0; i < count; ++i) WriteLong(kParameterMarker);
+    const std::int64_t placeholder = WritePlaceholder();
+    AssembleBody();
+    PatchLength(placeholder);
+}
+
+// Nested blocks are followed with a depth count instead of recursion; the
+// function body's own braces write no words.
+void TIffCompiler::AssembleBody() {
+    Expect("{");
+    for (int depth = 0;;) {
+        const std::string word = Next();
+        if (word == "{") {
+            WriteLong(kInstructionWords[kBlockStartIndex]);
+            ++depth;
+        } else if (word == "}") {
+            if (depth == 0) return;
+            WriteLong(kInstructionWords[kBlockEndIndex]);
+            --depth;
+        } else if (Kind() == tkEndOfText) {
+            ExpectedError("}", word, std::source_location::current());
+        } else if (const TAsmInstruction* instruction = FindInstruction(word)) {
+            AssembleInstruction(*instruction);
+        } else {
+            AssembleGameCall(word);
+        }
+    }
+}
+
+void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
+    WriteLong(kInstructionWords[static_cast<std::size_t>(instruction.Index)]);
+    for (int i = 0; i < instruction.OperandCount; ++i) {
+        WriteLong(ReadOperand(instruction.Operands[static_cast<std::size_t>(i)]));
+        TakeIf(",");
+    }
+    if (instruction.SemicolonRequired) {
+        Expect(";");
+    } else {
+        TakeIf(";");
+    }
+}
+
+// The word is the function's name hash with its low byte replaced by 4 x the
+// argument count, so the arguments (at most 16) are read before it is written.
+void TIffCompiler::AssembleGameCall(const std::string& name) {
+    std::array<std::uint32_t, kMaxGameArguments> arguments{};
+    std::size_t count = 0;
+    for (;;) {
+        const std::string next = Peek();
+        if (next == ";") break;
+        if (Kind() == tkEndOfText) ExpectedError(";", next, std::source_location::current());
+        const std::uint32_t argument = ReadOperand(TOperandKind::Value);
+        if (count == arguments.size()) {
+            Error("too many arguments for game function " + name + " (at most " + std::to_string(kMaxGameArguments) + ")",
+                  std::source_location::current());
+        }
+        arguments[count++] = argument;
+        TakeIf(",");
+    }
+    Next();
+    WriteLong((NameHash(name) & 0xFFFFFF00u) | static_cast<std::uint32_t>(4 * count));
+    for (std::size_t i = 0; i < count; ++i) WriteLong(arguments[i]);
+}
+
+std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {
+    const std::string token = Next();
+    if (kind == TOperandKind::Label) return token.size() == 4 ? IffId(token) : NameHash(token);
+    std::string text = Substitute(token);
+    if (kind == TOperandKind::Constant && !text.empty() && (text[0] == '+' || text[0] == '-')) {
+        text += Substitute(Next());
+    }
+    if (const auto value = IffIntValue(text)) return static_cast<std::uint32_t>(*value);
+    return NameHash(text);
+}
+
+}  // namespace vexmar

@@ -1,0 +1,108 @@
+#include "iffsource/Assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "iff/crc32.h"
+#include "iffsource/IffCompilerTesting.h"
+
+namespace vexmar {
+namespace {
+
+using testing::ChunkData;
+using testing::HexLong;
+
+// The code bytes of a function whose body is `body`, or the error.
+std::string Code(const std::string& body) {
+    const std::string data = ChunkData("WCP_ASM { FUNC f { " + body + " } }", "const hundred = 100");
+    if (data.starts_with("error: ")) return data;
+    return data.size() > 48 ? data.substr(48) : "";  // after hash, 0, count 0, length
+}
+
+TEST(AssemblerTest, AssemblesTheExampleFunction) {
+    EXPECT_EQ(ChunkData("WCP_ASM { FUNC Main 1 { alloc 2; movc v8 5; if v8 { goto \"012e\"; } "
+                        "label \"012e\"; return v8; } }"),
+              HexLong(NameHash("Main")) +
+                  " 00 00 00 00 01 00 00 00 A3 03 10 EB 3C 00 00 00 "
+                  "04 74 87 E3 02 00 00 00 08 BB 14 54 08 00 00 00 05 00 00 00 04 5D 99 B2 08 00 00 00 "
+                  "00 BB FB 15 04 74 55 69 30 31 32 65 00 77 82 00 04 32 9C F4 30 31 32 65 04 12 04 E3 "
+                  "08 00 00 00");
+}
+
+TEST(AssemblerTest, FunctionRecords) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"func f { }", HexLong(NameHash("f")) + " 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"FUNC \"F\" 2 { else }",
+         HexLong(NameHash("F")) + " 00 00 00 00 02 00 00 00 A3 03 10 EB A3 03 10 EB 04 00 00 00 00 7D 8E 6E"},
+        {"FUNC a { } FUNC b { }", HexLong(NameHash("a")) + " 00 00 00 00 00 00 00 00 00 00 00 00 " +
+                                      HexLong(NameHash("b")) + " 00 00 00 00 00 00 00 00 00 00 00 00"},
+    };
+    for (const auto& [block, expected] : cases) EXPECT_EQ(ChunkData("WCP_ASM { " + block + " }"), expected) << block;
+}
+
+TEST(AssemblerTest, Instructions) {
+    const std::string opc = "0C E6 04 7D 01 00 00 00 02 00 00 00 03 00 00 00";
+    const std::string movc = "08 BB 14 54 08 00 00 00 ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"op v1 2 3;", opc},
+        {"OPC V1, 2, 3;", opc},
+        {"movc v8 -5;", movc + "FB FF FF FF"},
+        {"movc v8 $10;", movc + "10 00 00 00"},
+        {"movc v8 hundred;", movc + "64 00 00 00"},
+        {"movc v8 speed;", movc + HexLong(NameHash("speed"))},
+        {"movc v8 - hundred;", movc + "9C FF FF FF"},
+        {"push v32;", "04 CE F3 75 " + HexLong(NameHash("v32"))},
+        {"label \"abc\";", "04 32 9C F4 " + HexLong(NameHash("abc"))},
+        {"label \"abcd\";", "04 32 9C F4 61 62 63 64"},
+        {"goto \"abcde\";", "04 74 55 69 " + HexLong(NameHash("abcde"))},
+        {"goto v1;", "04 74 55 69 " + HexLong(NameHash("v1"))},
+        {"else", "00 7D 8E 6E"},
+        {"else;", "00 7D 8E 6E"},
+        {"if v1; if v2", "04 5D 99 B2 01 00 00 00 04 5D 99 B2 02 00 00 00"},
+        {"{ { } }", "00 BB FB 15 00 BB FB 15 00 77 82 00 00 77 82 00"},
+        {"xorc v1 v2 3;", "0C 97 B8 93 01 00 00 00 02 00 00 00 03 00 00 00"},
+        {"xorv v1 v2 v3;", "0C AA 69 38 01 00 00 00 02 00 00 00 03 00 00 00"},
+        {"call Foo 2;", "08 E0 CE F0 " + HexLong(NameHash("Foo")) + " 02 00 00 00"},
+        {"Foo;", HexLong(NameHash("Foo") & 0xFFFFFF00)},
+        {"Foo v1, 2 bar;", HexLong((NameHash("Foo") & 0xFFFFFF00) | 12) + " 01 00 00 00 02 00 00 00 " +
+                               HexLong(NameHash("bar"))},
+        {"Foo 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16;",
+         HexLong((NameHash("Foo") & 0xFFFFFF00) | 64) +
+             " 01 00 00 00 02 00 00 00 03 00 00 00 04 00 00 00 05 00 00 00 06 00 00 00 07 00 00 00 08 00 00 00 "
+             "09 00 00 00 0A 00 00 00 0B 00 00 00 0C 00 00 00 0D 00 00 00 0E 00 00 00 0F 00 00 00 10 00 00 00"},
+    };
+    for (const auto& [body, expected] : cases) EXPECT_EQ(Code(body), expected) << body;
+}
+
+TEST(AssemblerTest, ErrorMessages) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"WCP_ASM x", "expected {, but found x"},
+        {"WCP_ASM { foo }", "expected <func>, but found foo"},
+        {"WCP_ASM { FUNC 5 { } }", "expected <name>, but found 5"},
+        {"WCP_ASM { FUNC f x }", "expected {, but found x"},
+        {"WCP_ASM { FUNC f 99999999999 { } }", "99999999999 is not a valid integer value."},
+        {"WCP_ASM { FUNC f 65536 { } }", "too many parameters for function f (at most 65535)"},
+        {"WCP_ASM { FUNC f { push v1 } }", "expected ;, but found }"},
+        {"WCP_ASM { FUNC f { movv v8 -5; } }", "expected ;, but found 5"},
+        {"WCP_ASM { FUNC f { Foo 1 2", "expected ;, but found "},
+        {"WCP_ASM { FUNC f { if v1 { { {", "expected }, but found "},
+        {"WCP_ASM { FUNC f { Foo 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17; } }",
+         "too many arguments for game function Foo (at most 16)"},
+    };
+    for (const auto& [values, message] : cases) {
+        EXPECT_EQ(ChunkData(values), "error: [error] line 1: " + message) << values;
+    }
+}
+
+TEST(AssemblerTest, MnemonicsAreFoundInAnyCase) {
+    ASSERT_NE(FindInstruction("MovC"), nullptr);
+    EXPECT_EQ(FindInstruction("MovC")->Index, 9);
+    EXPECT_EQ(FindInstruction("op")->Index, FindInstruction("opc")->Index);
+    EXPECT_EQ(FindInstruction("xorc")->Index, 24);
+    EXPECT_EQ(FindInstruction("xorv")->Index, 25);
+    for (const char* word : {"", "o", "mov", "movcc", "func", "{"}) EXPECT_EQ(FindInstruction(word), nullptr) << word;
+}
+
+}  // namespace
+}  // namespace vexmar

@@ -1,0 +1,441 @@
+#include "iffsource/IffCompiler.h"
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <system_error>
+
+#include "iff/IffId.h"
+#include "iff/IffWriter.h"
+#include "iff/crc32.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+// The memory-mode writer of one IFF block. The assembler writes a function's
+// code length over its placeholder once the body is done, straight into the
+// stream: the placeholder's bytes were already counted in the chunk size.
+class TIffCompiler::TOutputWriter final : public TIffWriter {
+public:
+    TOutputWriter() : TIffWriter("_vexmar.iff", wmMemory) {}
+
+    void PatchLong(std::int64_t offset, std::uint32_t value) {
+        const std::array<unsigned char, 4> bytes = {
+            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+        StreamPatch(offset, bytes.data(), bytes.size());
+    }
+};
+
+enum class TIffCompiler::TValueType : std::uint8_t { Byte, Word, Long, Float, Double, Crc32, CString, WcpAsm, File };
+
+namespace {
+
+struct TTypeWord {
+    std::string_view word;  // upper case
+    int type;
+};
+
+constexpr std::array<TTypeWord, 9> kTypeWords = {{
+    {"BYTE", 0}, {"WORD", 1}, {"LONG", 2}, {"FLOAT", 3}, {"DOUBLE", 4},
+    {"CRC32", 5}, {"CSTRING", 6}, {"WCP_ASM", 7}, {"FILE", 8},
+}};
+
+bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Removes a leading sign; true when it was "-".
+bool TakeSign(std::string_view& text) {
+    if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+    const bool negative = text[0] == '-';
+    text.remove_prefix(1);
+    return negative;
+}
+
+template <typename T>
+std::optional<T> RealValue(std::string_view text) noexcept {
+    const bool negative = TakeSign(text);
+    if (text.empty() || !IsDigit(text[0])) return std::nullopt;
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// "void vexmar::TIffCompiler::CompileChunk()" -> "TIffCompiler::CompileChunk".
+std::string ShortFunctionName(std::string_view name) {
+    name = name.substr(0, name.find('('));
+    if (const auto space = name.rfind(' '); space != std::string_view::npos) name.remove_prefix(space + 1);
+    if (name.starts_with("vexmar::")) name.remove_prefix(8);
+    return std::string(name);
+}
+
+// The file named in a `file` item, as it exists on disk.
+std::optional<std::string> ExistingFile(const std::string& name) {
+    const auto resolved = ResolveExisting(NormalizeSeparators(name));
+    if (!resolved || !FileExists(*resolved)) return std::nullopt;
+    return resolved;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
+    const bool negative = TakeSign(text);
+    const bool hex = !text.empty() && text[0] == '$';
+    if (hex) text.remove_prefix(1);
+    if (text.empty() || (hex && text.size() > 8)) return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, hex ? 16 : 10);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!hex && value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
+    const auto bits = static_cast<std::uint32_t>(value);
+    return static_cast<std::int32_t>(negative ? 0u - bits : bits);
+}
+
+std::optional<float> IffFloatValue(std::string_view text) noexcept { return RealValue<float>(text); }
+
+std::optional<double> IffDoubleValue(std::string_view text) noexcept { return RealValue<double>(text); }
+
+TIffCompiler::TIffCompiler() = default;
+TIffCompiler::~TIffCompiler() = default;
+
+void TIffCompiler::SetInputFile(const std::string& fileName) {
+    if (!ExistingFile(fileName)) throw EIffCompiler(fileName + " doesn't exist");
+    inputFile_ = fileName;
+}
+
+void TIffCompiler::Compile() {
+    const auto path = ExistingFile(inputFile_);
+    if (!path) throw EIffCompiler(inputFile_ + " doesn't exist");
+    std::string text;
+    try {
+        text = ReadFileBytes(*path);
+    } catch (const EPlatform& e) {
+        throw EIffCompiler(e.what());
+    }
+    Run(text);
+}
+
+void TIffCompiler::CompileText(std::string_view text) { Run(text); }
+
+void TIffCompiler::Run(std::string_view text) {
+    // Tables, scanner and writer live for one run; an error frees them too.
+    struct TRunState {
+        TIffCompiler& self;
+        ~TRunState() {
+            self.writer_.reset();
+            self.scanner_.reset();
+            self.constants_.clear();
+            self.types_.clear();
+        }
+    } state{*this};
+    constants_.clear();
+    types_.clear();
+    scanner_ = CreateScanner();
+    scanner_->SetLineMarkers(true);
+    scanner_->SetText(text);
+    for (;;) {
+        const std::string word = Next();
+        if (Kind() == tkEndOfText) break;
+        if (SameText(word, "IFF")) {
+            CompileIffBlock();
+        } else if (!SameText(word, "TRE") && !SameText(word, "FLAT")) {
+            ExpectedError("IFF, TRE or FLAT", word, std::source_location::current());
+        }
+    }
+}
+
+void TIffCompiler::CompileIffBlock() {
+    outputName_ = NormalizeSeparators(ReadName("<filename>"));
+    writer_ = std::make_unique<TOutputWriter>();
+    Expect("{");
+    for (;;) {
+        const std::string next = Peek();
+        if (next == "}") break;
+        if (SameText(next, "form")) {
+            CompileForm();
+        } else if (SameText(next, "const")) {
+            CompileConstSection();
+        } else if (SameText(next, "type")) {
+            CompileTypeSection();
+        } else {
+            Next();
+            ExpectedError("CONST, TYPE or FORM", next, std::source_location::current());
+        }
+    }
+    Next();
+    if (!OnOutput) Error("Output callback not assigned!", std::source_location::current());
+    OnOutput(writer_->Memory(), outputName_);
+    writer_->Discard();
+    writer_.reset();
+}
+
+void TIffCompiler::CompileConstSection() {
+    Next();
+    do {
+        const std::string name = ReadName("<name>");
+        Expect("=");
+        Define(constants_, name, Next());
+    } while (TakeIf(","));
+}
+
+void TIffCompiler::CompileTypeSection() {
+    Next();
+    do {
+        const std::string name = ReadName("<name>");
+        Expect("=");
+        Define(types_, name, ReadName("<name>"));
+    } while (TakeIf(","));
+}
+
+void TIffCompiler::OpenFormBlock() {
+    Next();
+    writer_->OpenForm(ReadId());
+    Expect("{");
+}
+
+// Nested forms are followed with a depth count instead of recursion, so any
+// depth of nesting in the text is safe.
+void TIffCompiler::CompileForm() {
+    OpenFormBlock();
+    for (int depth = 1; depth > 0;) {
+        const std::string next = Peek();
+        if (SameText(next, "form")) {
+            OpenFormBlock();
+            ++depth;
+        } else if (SameText(next, "chunk")) {
+            CompileChunk();
+        } else if (SameText(next, "file")) {
+            Next();
+            CopyFile();
+        } else {
+            Next();
+            if (next != "}") ExpectedError("form or chunk", LowerCase(next), std::source_location::current());
+            writer_->CloseForm();
+            --depth;
+        }
+    }
+}
+
+void TIffCompiler::CompileChunk() {
+    Next();
+    writer_->OpenChunk(ReadChunkId());
+    Expect("{");
+    while (Peek() != "}") CompileValueItem();
+    Next();
+    writer_->CloseChunk();
+}
+
+std::uint32_t TIffCompiler::ReadChunkId() {
+    Peek();
+    if (Kind() != tkNumber) return ReadId();
+    return static_cast<std::uint32_t>(ReadInteger());
+}
+
+void TIffCompiler::CompileValueItem() {
+    std::string word = UpperCase(Next());
+    if (const std::string* alias = Find(types_, word)) word = UpperCase(*alias);
+    const TTypeWord* found = nullptr;
+    for (const TTypeWord& entry : kTypeWords) {
+        if (entry.word == word) found = &entry;
+    }
+    if (!found) ExpectedError("<type>", word, std::source_location::current());
+    std::int32_t count = 1;
+    if (TakeIf("[")) {
+        count = ReadInteger();
+        Expect("]");
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        CompileValue(static_cast<TValueType>(found->type));
+        TakeIf(",");
+    }
+}
+
+void TIffCompiler::CompileValue(TValueType type) {
+    switch (type) {
+        case TValueType::Byte:
+        case TValueType::Word:
+        case TValueType::Long: WriteInteger(type); break;
+        case TValueType::Float: WriteFloat(); break;
+        case TValueType::Double: WriteDouble(); break;
+        case TValueType::Crc32: WriteCrc32(); break;
+        case TValueType::CString: WriteCString(); break;
+        case TValueType::WcpAsm: AssembleBlock(); break;
+        case TValueType::File: CopyFile(); break;
+    }
+}
+
+void TIffCompiler::WriteInteger(TValueType type) {
+    const std::int32_t value = ReadInteger();
+    if (type == TValueType::Long) {
+        WriteLong(static_cast<std::uint32_t>(value));
+        return;
+    }
+    const bool isByte = type == TValueType::Byte;
+    if (value < 0 || value > (isByte ? 0xFF : 0xFFFF)) {
+        Error(isByte ? "value doesn't fit into a byte" : "value doesn't fit into a word", std::source_location::current());
+    }
+    const std::array<unsigned char, 2> bytes = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
+    writer_->Write(bytes.data(), isByte ? 1 : 2);
+}
+
+void TIffCompiler::WriteFloat() {
+    std::string text;
+    const TTokenKind kind = ReadSignedToken(text);
+    std::optional<float> value;
+    if (kind == tkIdentifier) {
+        value = IffFloatValue(Substitute(text));
+        if (!value) Error(text + ") is not a valid floating point value.", std::source_location::current());
+    } else if (kind == tkNumber) {
+        value = IffFloatValue(text);
+    }
+    if (!value) Error(text + " is not a valid floating point value.", std::source_location::current());
+    writer_->WriteFloat(*value);
+}
+
+void TIffCompiler::WriteDouble() {
+    std::string text;
+    const TTokenKind kind = ReadSignedToken(text);
+    std::optional<double> value;
+    if (kind == tkIdentifier) {
+        value = IffDoubleValue(Substitute(text));
+        if (!value) Error(text + ") is not a valid floating point value.", std::source_location::current());
+    } else if (kind == tkNumber) {
+        value = IffDoubleValue(text);
+    }
+    if (!value) Error(text + " is not a valid floating point value.", std::source_location::current());
+    const auto bits = std::bit_cast<std::uint64_t>(*value);
+    WriteLong(static_cast<std::uint32_t>(bits));
+    WriteLong(static_cast<std::uint32_t>(bits >> 32));
+}
+
+void TIffCompiler::WriteCString() {
+    const std::string text = Next();
+    if (!IsName(Kind())) ExpectedError("<string>", text, std::source_location::current());
+    writer_->WriteCString(Substitute(text));
+}
+
+// Any one token, hashed exactly as written; the end of the text is no token.
+void TIffCompiler::WriteCrc32() {
+    const std::string text = Next();
+    if (Kind() == tkEndOfText) ExpectedError("<name>", text, std::source_location::current());
+    writer_->WriteCRC(text);
+}
+
+void TIffCompiler::CopyFile(std::source_location where) {
+    const std::string name = ReadName("<name>", where);
+    std::optional<std::string> bytes;
+    if (const auto path = ExistingFile(name)) {
+        try {
+            bytes = ReadFileBytes(*path);
+        } catch (const EPlatform&) {
+        }
+    }
+    if (!bytes) Error("Couldn't find file " + name, where);
+    writer_->Write(bytes->data(), bytes->size());
+}
+
+// ---- tokens ------------------------------------------------------------------
+
+std::string TIffCompiler::Next() { return scanner_->NextToken(); }
+
+std::string TIffCompiler::Peek() { return scanner_->Peek(); }
+
+bool TIffCompiler::TakeIf(std::string_view text) {
+    if (Peek() != text) return false;
+    Next();
+    return true;
+}
+
+void TIffCompiler::Expect(std::string_view text, std::source_location where) {
+    const std::string found = Next();
+    if (found != text) ExpectedError(text, found, where);
+}
+
+std::string TIffCompiler::ReadName(std::string_view part, std::source_location where) {
+    std::string name = Next();
+    if (!IsName(Kind())) ExpectedError(part, name, where);
+    return name;
+}
+
+std::uint32_t TIffCompiler::ReadId(std::source_location where) {
+    const std::string name = ReadName("<name>", where);
+    if (name.size() < 4) ExpectedError("<name>", name, where);
+    return IffId(name);
+}
+
+TTokenKind TIffCompiler::ReadSignedToken(std::string& text) {
+    text = Next();
+    if (Kind() == tkOperator && (text == "+" || text == "-")) text += Next();
+    return Kind();
+}
+
+// A signed identifier is looked up with its sign, and so is never a constant.
+std::int32_t TIffCompiler::ReadInteger(std::source_location where) {
+    std::string text;
+    const TTokenKind kind = ReadSignedToken(text);
+    std::optional<std::int32_t> value;
+    if (kind == tkNumber) {
+        value = IffIntValue(text);
+    } else if (kind == tkIdentifier) {
+        value = IffIntValue(Substitute(text));
+    }
+    if (!value) Error(text + " is not a valid integer value.", where);
+    return *value;
+}
+
+void TIffCompiler::WriteLong(std::uint32_t value) { writer_->WriteLong(static_cast<std::int32_t>(value)); }
+
+std::int64_t TIffCompiler::WritePlaceholder() {
+    const std::int64_t position = writer_->GetPosition();
+    WriteLong(0);
+    return position;
+}
+
+void TIffCompiler::PatchLength(std::int64_t placeholder) {
+    writer_->PatchLong(placeholder, static_cast<std::uint32_t>(writer_->GetPosition() - placeholder - 4));
+}
+
+// ---- constants and type aliases ----------------------------------------------
+
+std::uint32_t TIffCompiler::Key(std::string_view name) {
+    keyBuffer_.assign(name);
+    for (char& c : keyBuffer_) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return NameHash(keyBuffer_);
+}
+
+void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
+    table.try_emplace(Key(name), std::move(text));
+}
+
+const std::string* TIffCompiler::Find(const TNameTable& table, std::string_view name) {
+    if (table.empty()) return nullptr;
+    const auto it = table.find(Key(name));
+    return it == table.end() ? nullptr : &it->second;
+}
+
+const std::string& TIffCompiler::Substitute(const std::string& text) {
+    const std::string* constant = Find(constants_, text);
+    return constant ? *constant : text;
+}
+
+// ---- errors ------------------------------------------------------------------
+
+void TIffCompiler::Error(const std::string& text, std::source_location where) {
+    const std::string message = "[error] line " + std::to_string(scanner_ ? scanner_->Line() : 0) + ": " + text;
+    if (OnMessage) {
+        OnMessage(0, message);
+        OnMessage(0, "  raised in " + ShortFunctionName(where.function_name()) + ", line " + std::to_string(where.line()));
+    }
+    throw EIffCompiler(message);
+}
+
+void TIffCompiler::ExpectedError(std::string_view part, std::string_view found, std::source_location where) {
+    Error("expected " + std::string(part) + ", but found " + std::string(found), where);
+}
+
+}  // namespace vexmar

@@ -1,0 +1,133 @@
+// The IFF source compiler: turns IFF source text (IFF blocks of nested forms and
+// chunks with typed values, const and type sections, WCP_ASM script blocks) into
+// one binary IFF file per IFF block, handed to the caller through OnOutput.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "compiler/Scanner.h"
+#include "iffsource/Assembler.h"
+
+namespace vexmar {
+
+class EIffCompiler : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Integer value of a number text: an optional sign, then decimal digits that fit
+// 32 bits signed, or "$" and one to eight hex digits giving any 32-bit pattern.
+std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept;
+// Floating-point value of a number text ("1", "-0.5", "1.5e-3"), always with "."
+// as the decimal point; empty when the text is no number or out of range.
+std::optional<float> IffFloatValue(std::string_view text) noexcept;
+std::optional<double> IffDoubleValue(std::string_view text) noexcept;
+
+class TIffCompiler {
+public:
+    // kind is 0 for every message this class sends.
+    using TMessageProc = std::function<void(int kind, const std::string& text)>;
+    // Borrows the complete binary file of one IFF block; called once per block.
+    using TOutputProc = std::function<void(const std::string& stream, const std::string& outputName)>;
+
+    TIffCompiler();
+    ~TIffCompiler();
+    TIffCompiler(const TIffCompiler&) = delete;
+    TIffCompiler& operator=(const TIffCompiler&) = delete;
+
+    // Optional: without it messages are dropped.
+    TMessageProc OnMessage;
+    // Required once an IFF block ends.
+    TOutputProc OnOutput;
+
+    const std::string& InputFile() const { return inputFile_; }
+    // Raises EIffCompiler "NAME doesn't exist" when there is no such file. The
+    // name may use "\" or "/".
+    void SetInputFile(const std::string& fileName);
+
+    // Compiles the input file; errors raise EIffCompiler after reporting it
+    // through OnMessage, and end the run.
+    void Compile();
+    // Compiles a text held in memory, as Compile does the input file.
+    void CompileText(std::string_view text);
+
+private:
+    class TOutputWriter;
+    enum class TValueType : std::uint8_t;
+    using TNameTable = std::unordered_map<std::uint32_t, std::string>;
+
+    void Run(std::string_view text);
+    // Top level and IFF blocks.
+    void CompileIffBlock();
+    void CompileConstSection();
+    void CompileTypeSection();
+    void OpenFormBlock();
+    void CompileForm();
+    void CompileChunk();
+    std::uint32_t ReadChunkId();
+    void CompileValueItem();
+    void CompileValue(TValueType type);
+    void WriteInteger(TValueType type);
+    void WriteFloat();
+    void WriteDouble();
+    void WriteCString();
+    void WriteCrc32();
+    void CopyFile(std::source_location where = std::source_location::current());
+
+    // Script assembler (Assembler.cpp).
+    void AssembleBlock();
+    void DefineRegisters();
+    void AssembleFunction();
+    void AssembleBody();
+    void AssembleInstruction(const TAsmInstruction& instruction);
+    void AssembleGameCall(const std::string& name);
+    std::uint32_t ReadOperand(TOperandKind kind);
+
+    // Tokens.
+    std::string Next();
+    std::string Peek();
+    TTokenKind Kind() const { return scanner_->TokenKind(); }
+    bool TakeIf(std::string_view text);
+    void Expect(std::string_view text, std::source_location where = std::source_location::current());
+    // An identifier or a string; anything else is the expected-error with `part`.
+    std::string ReadName(std::string_view part, std::source_location where = std::source_location::current());
+    std::uint32_t ReadId(std::source_location where = std::source_location::current());
+    std::int32_t ReadInteger(std::source_location where = std::source_location::current());
+    // A number or identifier token with a leading "+" or "-" joined; returns the
+    // kind of the last token.
+    TTokenKind ReadSignedToken(std::string& text);
+    void WriteLong(std::uint32_t value);
+    // Writes a 4-byte zero and returns its position.
+    std::int64_t WritePlaceholder();
+    // Writes the number of bytes after the placeholder over it.
+    void PatchLength(std::int64_t placeholder);
+
+    // Constants and type aliases: keyed by the name hash of the lower-cased name,
+    // the first definition of a name wins.
+    std::uint32_t Key(std::string_view name);
+    void Define(TNameTable& table, std::string_view name, std::string text);
+    const std::string* Find(const TNameTable& table, std::string_view name);
+    const std::string& Substitute(const std::string& text);
+
+    // Sends "[error] line N: text" and the place it was raised, then raises.
+    [[noreturn]] void Error(const std::string& text, std::source_location where);
+    [[noreturn]] void ExpectedError(std::string_view part, std::string_view found, std::source_location where);
+
+    std::string inputFile_;
+    std::string outputName_;
+    std::unique_ptr<TScanner> scanner_;
+    std::unique_ptr<TOutputWriter> writer_;
+    TNameTable constants_;
+    TNameTable types_;
+    std::string keyBuffer_;
+};
+
+}  // namespace vexmar
