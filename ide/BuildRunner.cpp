@@ -1,0 +1,84 @@
+#include "ide/BuildRunner.h"
+
+#include "compiler/SymbolTable.h"
+#include "ide/IdeRules.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+namespace {
+
+// The hourglass for the lifetime of a command, whatever happens.
+class TBusy {
+public:
+    explicit TBusy(IBuildHost& host) : host_(host) { host_.SetBusy(true); }
+    ~TBusy() { host_.SetBusy(false); }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+private:
+    IBuildHost& host_;
+};
+
+}  // namespace
+
+TBuildRunner::TBuildRunner(IBuildHost& host, TBuildServices services, std::string settingsFile)
+    : host_(host), services_(std::move(services)), settingsFile_(std::move(settingsFile)) {}
+
+bool TBuildRunner::Compile(IBuildEditor& editor) {
+    TBusy busy(host_);
+    if (editor.AutoSave()) editor.Save();
+    host_.ShowOutput();
+    host_.ClearOutput();
+    editor.ClearErrorLine();
+    std::unique_ptr<IUnitCompiler> compiler;
+    try {
+        compiler = services_.NewCompiler();
+        compiler->SetMessageHandler([this](const std::string& line) { host_.AppendOutput(line); });
+        return RunCompile(*compiler, editor);
+    } catch (const std::exception& e) {
+        if (!compiler || !compiler->IsCompilerError(e)) host_.AppendOutput(e.what());
+        if (compiler && compiler->LastErrorLine() > 0) editor.ShowErrorLine(compiler->LastErrorLine());
+        return false;
+    }
+}
+
+bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
+    compiler.SetSource(TrimBlanks(editor.Text()));
+    compiler.SetSettings(ReadCompileSettings(TIniFile(settingsFile_)));
+    compiler.AddSearchPath(ExtractFilePath(editor.FileName()));
+    compiler.AddSearchPath("$compiler$\\lib");
+    compiler.SetFileName(editor.FileName());
+    compiler.Compile();
+    compiler.Finish();
+    // Without HaltOnError the errors were reported and skipped: such a unit
+    // is not linked and the compile has failed.
+    auto reportedErrors = [&] {
+        if (compiler.LastErrorLine() < 0) return false;
+        if (compiler.LastErrorLine() > 0) editor.ShowErrorLine(compiler.LastErrorLine());
+        return true;
+    };
+    if (reportedErrors()) return false;
+    std::string text = compiler.Link();
+    if (reportedErrors()) return false;
+    host_.SetIffText(text);
+    editor.SetSymbols(compiler.CopySymbols(), compiler.SearchPathText());
+    return true;
+}
+
+void TBuildRunner::BuildIff(const std::string& sourceFileName) {
+    TBusy busy(host_);
+    std::string input = TempDir() + "_vexmar.txt";
+    TFileLock lock(input);
+    lock.Replace(host_.IffText());
+    auto append = [this](const std::string& line) { host_.AppendOutput(line); };
+    auto save = [&](const std::string& data, const std::string& outputName) {
+        std::string path = BuildOutputPath(outputName, sourceFileName);
+        WriteFileAtomic(path, data);
+        host_.AppendOutput(BuildReportLine(path, data.size()));
+    };
+    services_.BuildIff(input, append, save);
+}
+
+}  // namespace vexmar

@@ -1,0 +1,213 @@
+#include "ide/BuildRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "compiler/SymbolTable.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/TestDir.h"
+
+namespace vexmar {
+namespace {
+
+struct TFakeHost : IBuildHost {
+    std::vector<std::string> log;
+    std::vector<std::string> output;
+    std::string iff = "old iff";
+    void SetBusy(bool busy) override { log.push_back(busy ? "busy" : "idle"); }
+    void ShowOutput() override { log.push_back("show"); }
+    void ClearOutput() override { log.push_back("clear"), output.clear(); }
+    void AppendOutput(const std::string& line) override { output.push_back(line); }
+    std::string IffText() const override { return iff; }
+    void SetIffText(const std::string& text) override { iff = text; }
+};
+
+struct TFakeEditor : IBuildEditor {
+    std::string text = "  \r\nmission m;\r\n \t";
+    std::string file = "/src/M.pas";
+    bool autoSave = false;
+    std::vector<std::string> log;
+    int errorLine = 0;
+    bool gotSymbols = false;
+    std::string Text() const override { return text; }
+    std::string FileName() const override { return file; }
+    bool AutoSave() const override { return autoSave; }
+    bool Save() override { return log.push_back("save"), true; }
+    void ClearErrorLine() override { log.push_back("unmark"); }
+    void ShowErrorLine(int line) override { errorLine = line; }
+    void SetSymbols(std::unique_ptr<TSymbolTable> s, const std::string& path) override {
+        gotSymbols = s != nullptr;
+        log.push_back("symbols " + path);
+    }
+};
+
+struct TCompilerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Records every call; throws or reports an error at the step named `failAt`.
+struct TFakeCompiler : IUnitCompiler {
+    std::vector<std::string>& calls;
+    std::string failAt;
+    bool compilerError = true;
+    bool throwIt = true;
+    int lastError = -1;
+    TMessageProc onMessage;
+    explicit TFakeCompiler(std::vector<std::string>& c) : calls(c) {}
+
+    void Step(const std::string& name) {
+        calls.push_back(name);
+        if (name != failAt) return;
+        lastError = 12;
+        if (onMessage) onMessage("[m, 12] ERROR: boom");
+        if (!throwIt) return;
+        if (compilerError) throw TCompilerError("boom");
+        throw std::runtime_error("other failure");
+    }
+    void SetMessageHandler(TMessageProc p) override { onMessage = std::move(p), calls.push_back("handler"); }
+    void SetSettings(const TCompileSettings& s) override {
+        calls.push_back("settings " + std::to_string(s.Optimize) + std::to_string(s.HaltOnError) +
+                        std::to_string(s.Verbosity));
+    }
+    void SetSource(const std::string& t) override { calls.push_back("source [" + t + "]"); }
+    void AddSearchPath(const std::string& p) override { calls.push_back("path " + p); }
+    void SetFileName(const std::string& f) override { calls.push_back("file " + f); }
+    void Compile() override { Step("compile"); }
+    void Finish() override { Step("finish"); }
+    std::string Link() override { return Step("link"), "IFF linked"; }
+    int LastErrorLine() const override { return lastError; }
+    bool IsCompilerError(const std::exception& e) const override {
+        return dynamic_cast<const TCompilerError*>(&e) != nullptr;
+    }
+    std::unique_ptr<TSymbolTable> CopySymbols() const override { return std::make_unique<TSymbolTable>(); }
+    std::string SearchPathText() const override { return "/src/"; }
+};
+
+struct TRunner {
+    TTestDir dir;
+    TFakeHost host;
+    TFakeEditor editor;
+    std::vector<std::string> calls;
+    std::function<void(TFakeCompiler&)> setup = [](TFakeCompiler&) {};
+    TBuildServices services;
+    std::string ini = dir.Path() + "vexmar.ini";
+
+    TRunner() {
+        services.NewCompiler = [this] {
+            auto c = std::make_unique<TFakeCompiler>(calls);
+            setup(*c);
+            return c;
+        };
+    }
+    bool Compile() { return TBuildRunner(host, services, ini).Compile(editor); }
+};
+
+TEST(BuildRunner, CompileRunsTheStepsInOrderWithTheCompileDefaults) {
+    TRunner r;
+    r.editor.autoSave = true;
+    EXPECT_TRUE(r.Compile());
+    std::vector<std::string> expected{
+        "handler", "source [mission m;]", "settings 011", "path /src/", "path $compiler$\\lib",
+        "file /src/M.pas", "compile", "finish", "link"};
+    EXPECT_EQ(r.calls, expected);
+    EXPECT_EQ(r.host.log, (std::vector<std::string>{"busy", "show", "clear", "idle"}));
+    EXPECT_EQ(r.editor.log, (std::vector<std::string>{"save", "unmark", "symbols /src/"}));
+    EXPECT_EQ(r.host.iff, "IFF linked");
+    EXPECT_TRUE(r.editor.gotSymbols);
+}
+
+TEST(BuildRunner, CompileReadsTheCompilerSection) {
+    struct {
+        const char* ini;
+        const char* settings;
+        bool ok;
+    } cases[] = {
+        {"[compiler]\nverbosity=3\noptimization=1\nhaltonerror=0\n", "settings 103", true},
+        {"[compiler]\nverbosity=255\n", "settings 01255", true},
+        {"[compiler]\nverbosity=256\n", "", false},
+    };
+    for (const auto& c : cases) {
+        TRunner r;
+        r.dir.Write("vexmar.ini", c.ini);
+        EXPECT_EQ(r.Compile(), c.ok) << c.ini;
+        if (c.ok) EXPECT_EQ(r.calls[2], c.settings);
+        else EXPECT_EQ(r.host.output, std::vector<std::string>{"Range check error"});
+    }
+}
+
+TEST(BuildRunner, FailedCompileMarksTheLineAndKeepsTheViewAndSymbols) {
+    struct {
+        const char* what;
+        const char* failAt;
+        bool compilerError;
+        bool throwIt;
+        std::vector<std::string> output;
+        const char* lastCall;
+    } cases[] = {
+        {"compiler error", "compile", true, true, {"[m, 12] ERROR: boom"}, "compile"},
+        {"other exception", "finish", false, true, {"[m, 12] ERROR: boom", "other failure"}, "finish"},
+        {"error without halting is not linked", "finish", true, false, {"[m, 12] ERROR: boom"}, "finish"},
+        {"error while linking", "link", true, false, {"[m, 12] ERROR: boom"}, "link"},
+    };
+    for (const auto& c : cases) {
+        TRunner r;
+        r.setup = [&](TFakeCompiler& f) {
+            f.failAt = c.failAt;
+            f.compilerError = c.compilerError;
+            f.throwIt = c.throwIt;
+        };
+        EXPECT_FALSE(r.Compile()) << c.what;
+        EXPECT_EQ(r.host.output, c.output) << c.what;
+        EXPECT_EQ(r.calls.back(), c.lastCall) << c.what;
+        EXPECT_EQ(r.editor.errorLine, 12) << c.what;
+        EXPECT_EQ(r.host.iff, "old iff") << c.what;
+        EXPECT_FALSE(r.editor.gotSymbols) << c.what;
+        EXPECT_EQ(r.host.log.back(), "idle") << c.what;
+    }
+}
+
+TEST(BuildRunner, BuildIffWritesBesideTheSourceAndReportsSizes) {
+    TTestDir dir;
+    TFakeHost host;
+    host.iff = "IFF text\r\n";
+    std::string seenInput;
+    TBuildServices services;
+    services.BuildIff = [&](const std::string& input, const TMessageProc& msg, const TOutputProc& out) {
+        seenInput = ReadFileBytes(input);
+        msg("compiling");
+        out(std::string(1234, 'x'), "m.mis");
+        out("ab", dir.Path() + "sub/o.iff");
+        out("abc", "u.sec");
+        throw std::runtime_error("[error] line 9: late failure");
+    };
+    ::mkdir((dir.Path() + "src").c_str(), 0700);
+    ::mkdir((dir.Path() + "sub").c_str(), 0700);
+    TBuildRunner runner(host, services, dir.Path() + "vexmar.ini");
+    EXPECT_THROW(runner.BuildIff(dir.Path() + "src/M.pas"), std::runtime_error);
+    EXPECT_EQ(seenInput, "IFF text\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "src/m.mis"), std::string(1234, 'x'));
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "sub/o.iff"), "ab");
+    EXPECT_EQ(host.output, (std::vector<std::string>{
+                               "compiling", "******* " + dir.Path() + "src/m.mis (1,234 bytes) *******",
+                               "******* " + dir.Path() + "sub/o.iff (2 bytes) *******",
+                               "******* " + dir.Path() + "src/u.sec (3 bytes) *******"}));
+    EXPECT_EQ(host.log, (std::vector<std::string>{"busy", "idle"}));
+}
+
+TEST(BuildRunner, BuildIffOfAnUntitledSourceWritesIntoTheCurrentDirectory) {
+    TTestDir dir;
+    char* old = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    TFakeHost host;
+    TBuildServices services;
+    services.BuildIff = [](const std::string&, const TMessageProc&, const TOutputProc& out) { out("x", "t.mis"); };
+    TBuildRunner(host, services, dir.Path() + "vexmar.ini").BuildIff("Untitled0.pas");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "t.mis"), "x");
+    EXPECT_EQ(::chdir(old), 0);
+    std::free(old);
+}
+
+}  // namespace
+}  // namespace vexmar
