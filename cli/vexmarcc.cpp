@@ -1,12 +1,18 @@
-// The console compiler. Until the script compiler is in place it only reports
-// that nothing can be compiled yet.
-#include <cstdio>
+// vexmarcc: compiles one mission, sector or series source into game files.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/Vexmarcc.h"
 
 int main(int argc, char** argv) {
-    (void)argv;
-    if (argc < 2) {
-        std::puts("usage: vexmarcc <file> [options]");
-        return 2;
+    std::vector<std::string> params(argv + 1, argv + argc);
+    try {
+        int status = vexmar::RunVexmarcc(params, std::cout);
+        std::cout.flush();
+        return status;
+    } catch (const std::exception& e) {
+        std::cout << e.what() << std::endl;
+        return vexmar::esFailed;
     }
-    return 1;
 }

@@ -1,0 +1,221 @@
+#include "cli/Vexmarcc.h"
+
+#include <ostream>
+
+#include "compiler/build.h"
+#include "compiler/common.h"
+#include "compiler/comp.h"
+#include "compiler/special_path.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+namespace vexmar {
+namespace {
+
+const char* const kUsage[] = {
+    "Usage: vexmarcc <filename> [options]",
+    "Options:",
+    "       -o<output_path>  set output path",
+    "       -s               keep silent)",
+    "       -p<+/->          activates/deactivates optimization (default is +)",
+    "",
+    "       -f<function>     displays documentation for the given function",
+    "",
+    "       -lsp             list search pathes",
+    "       -asp<path>       add search path",
+    "",
+    "       -lpc             list path constants",
+    "       -apc<name=path>  add path constant",
+    "       -rpc<name>       remove path constant",
+};
+
+constexpr std::size_t kMaxConstantDirectory = 256;
+
+class TDriver {
+public:
+    explicit TDriver(std::ostream& out) : out_(out) {}
+    int Run(const std::vector<std::string>& params);
+
+private:
+    enum class TOptionResult { Go, Stop, Usage, Failed };
+
+    TOptionResult ExamineOption(const std::string& param, bool first);
+    TOptionResult ThreeLetterOption(const std::string& param, bool first);
+    int Compile(const std::string& source);
+    int BuildUnit(std::string source);
+    void ListSearchPath();
+    void ListPathConstants();
+    bool RemovePathConstant(const std::string& name);
+    void AddStoredPathConstant(const std::string& arg);
+    void Line(const std::string& text) { out_ << text << '\n'; }
+
+    std::ostream& out_;
+    TCompiler compiler_;
+    std::string outputDir_ = CurrentDir();
+    bool verbose_ = true;
+    bool optimize_ = true;
+    bool lineMarkers_ = true;
+    bool listSearchPath_ = false;
+};
+
+// A file name is never mistaken for an option: the first parameter is an
+// option only when it is written as one ("-x", or "/x" without a further "/").
+bool LooksLikeOption(const std::string& param) {
+    if (param.size() < 2) return false;
+    if (param[0] == '-') return true;
+    return param[0] == '/' && param.find('/', 1) == std::string::npos;
+}
+
+TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool first) {
+    if (first && !LooksLikeOption(param)) return TOptionResult::Go;
+    std::string arg = param.size() > 2 ? param.substr(2) : "";
+    char letter = param.size() > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(param[1]))) : 0;
+    switch (letter) {
+    case 's':
+        verbose_ = false;
+        return TOptionResult::Go;
+    case 'o':
+        outputDir_ = arg;
+        return TOptionResult::Go;
+    case 'f':
+        ShellOpen("file://" + ProgramDir() + "docs/func.html#" + arg);
+        return first ? TOptionResult::Stop : TOptionResult::Go;
+    case 'p':
+        if (arg.substr(0, 1) == "+" || arg.substr(0, 1) == "-") {
+            optimize_ = arg[0] == '+';
+            return TOptionResult::Go;
+        }
+        Line("Invalid option: \"" + param + "\"");
+        return TOptionResult::Usage;
+    default:
+        return ThreeLetterOption(param, first);
+    }
+}
+
+TDriver::TOptionResult TDriver::ThreeLetterOption(const std::string& param, bool first) {
+    std::string word = LowerCase(param.substr(1, 3));
+    std::string arg = param.size() > 4 ? param.substr(4) : "";
+    TOptionResult done = first ? TOptionResult::Stop : TOptionResult::Go;
+    if (word == "lsp") {
+        listSearchPath_ = true;
+    } else if (word == "nln") {
+        lineMarkers_ = false;
+    } else if (word == "asp") {
+        compiler_.AddSearchPath(arg);
+    } else if (word == "lpc") {
+        ListPathConstants();
+        return done;
+    } else if (word == "apc") {
+        AddStoredPathConstant(arg);
+        return done;
+    } else if (word == "rpc") {
+        if (!RemovePathConstant(arg) && first) return TOptionResult::Failed;
+        return done;
+    } else if (!first) {
+        Line("Invalid option: \"" + param + "\"");
+    }
+    return TOptionResult::Go;
+}
+
+void TDriver::ListPathConstants() {
+    Line("**************************");
+    Line("Now listing path constants:");
+    for (const TPathConstant& c : PathConstants()) Line("$" + c.Name + "$: " + c.Directory);
+}
+
+void TDriver::AddStoredPathConstant(const std::string& arg) {
+    std::size_t eq = arg.find('=');
+    std::string name = arg.substr(0, eq);
+    std::string dir = eq == std::string::npos ? "" : arg.substr(eq + 1, kMaxConstantDirectory);
+    TRegistryStore().WriteValue(kVexmarKey, name, dir);
+}
+
+bool TDriver::RemovePathConstant(const std::string& name) {
+    bool deleted = TRegistryStore().DeleteValue(kVexmarKey, name);
+    Line(name + (deleted ? " deleted!" : " could not be deleted!"));
+    return deleted;
+}
+
+void TDriver::ListSearchPath() {
+    Line("**************************");
+    Line("Now listing search pathes:");
+    for (std::size_t i = 0; i < compiler_.SearchPath.size(); ++i)
+        Line(std::to_string(i) + ": " + compiler_.SearchPath[i]);
+}
+
+int TDriver::Run(const std::vector<std::string>& params) {
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        switch (ExamineOption(params[i], i == 0)) {
+        case TOptionResult::Go:
+            break;
+        case TOptionResult::Stop:
+            return esDone;
+        case TOptionResult::Usage:
+            return esUsage;
+        case TOptionResult::Failed:
+            return esFailed;
+        }
+    }
+    Line("** Vexmar " + TCompiler::GetVersion() + " **");
+    Line("   mission compiler for Wing Commander Prophecy and Secret Ops - by the Vexmar team");
+    if (params.empty()) {
+        for (const char* line : kUsage) Line(line);
+        return esUsage;
+    }
+    return Compile(params[0]);
+}
+
+int TDriver::Compile(const std::string& source) {
+    outputDir_ = IncludeTrailingSlash(NormalizeSeparators(outputDir_));
+    Line("output to: " + outputDir_);
+    try {
+        return BuildUnit(source);
+    } catch (const std::exception& e) {
+        Line(e.what());
+        Line("couldn't compile " + source);
+        return esFailed;
+    }
+}
+
+int TDriver::BuildUnit(std::string source) {
+    compiler_.Verbosity = verbose_ ? 1 : 0;
+    compiler_.OnMessage = [this](const std::string& text) { Line(text); };
+    compiler_.SetOutputPath(outputDir_);
+    compiler_.Optimize = optimize_;
+    std::string expanded = ExpandPathConstants(source);
+    std::string sourceDir = ExtractFilePath(expanded.starts_with("/") ? expanded : CurrentDir() + expanded);
+    compiler_.AddSearchPath(sourceDir);
+    Line(sourceDir + " (SourceDir) added to searchpath");
+    compiler_.AddSearchPath("$compiler$\\lib\\");
+    if (listSearchPath_) ListSearchPath();
+    if (!FileExists(source) && !ResolveFile(source, compiler_.SearchPath, false)) {
+        Line(ExtractFileName(NormalizeSeparators(source)) + " not found!");
+        return esFailed;
+    }
+    Line("compiling " + source + "...");
+    std::string text = ReadFileBytes(*ResolveExisting(source));
+    compiler_.LineMarkers = lineMarkers_;
+    compiler_.SetSource(text);
+    compiler_.SetFileName(source);
+    compiler_.Compile();
+    compiler_.Finish();
+    std::string linked = compiler_.Link();
+    CompileLinkedText(
+        linked, [this](int, const std::string& text) { Line(text); },
+        [this](const std::string& stream, const std::string& name) {
+            SaveOutputFile(name, stream);
+            Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");
+        });
+    if (listSearchPath_) ListSearchPath();
+    return esDone;
+}
+
+}  // namespace
+
+int RunVexmarcc(const std::vector<std::string>& params, std::ostream& out) {
+    InitPathConstants();
+    return TDriver(out).Run(params);
+}
+
+}  // namespace vexmar
