@@ -74,7 +74,7 @@ void TIffCompiler::AssembleBlock() {
     for (;;) {
         const std::string word = Next();
         if (word == "}") return;
-        if (!SameText(word, "func")) ExpectedError("<func>", word, std::source_location::current());
+        if (!SameText(word, "func")) ExpectedError("<func>", word);
         AssembleFunction();
     }
 }
@@ -92,8 +92,7 @@ void TIffCompiler::AssembleFunction() {
     Peek();
     if (Kind() == tkNumber) count = ReadInteger();
     if (count > kMaxFunctionParameters) {
-        Error("too many parameters for function " + name + " (at most " + std::to_string(kMaxFunctionParameters) + ")",
-              std::source_location::current());
+        Error("too many parameters for function " + name + " (at most " + std::to_string(kMaxFunctionParameters) + ")");
     }
     WriteLong(static_cast<std::uint32_t>(count));
     for (std::int32_t i = 0; i < count; ++i) WriteLong(kParameterMarker);
@@ -116,7 +115,7 @@ void TIffCompiler::AssembleBody() {
             WriteLong(kInstructionWords[kBlockEndIndex]);
             --depth;
         } else if (Kind() == tkEndOfText) {
-            ExpectedError("}", word, std::source_location::current());
+            ExpectedError("}", word);
         } else if (const TAsmInstruction* instruction = FindInstruction(word)) {
             AssembleInstruction(*instruction);
         } else {
@@ -146,11 +145,10 @@ void TIffCompiler::AssembleGameCall(const std::string& name) {
     for (;;) {
         const std::string next = Peek();
         if (next == ";") break;
-        if (Kind() == tkEndOfText) ExpectedError(";", next, std::source_location::current());
+        if (Kind() == tkEndOfText) ExpectedError(";", next);
         const std::uint32_t argument = ReadOperand(TOperandKind::Value);
         if (count == arguments.size()) {
-            Error("too many arguments for game function " + name + " (at most " + std::to_string(kMaxGameArguments) + ")",
-                  std::source_location::current());
+            Error("too many arguments for game function " + name + " (at most " + std::to_string(kMaxGameArguments) + ")");
         }
         arguments[count++] = argument;
         TakeIf(",");

@@ -34,9 +34,10 @@ inline constexpr std::uint32_t kParameterMarker = 0xEB1003A3;
 // A game-function call takes at most this many arguments (the low byte of its
 // word holds 4 x the count).
 inline constexpr int kMaxGameArguments = 16;
-// The largest parameter count a function record accepts; each counted parameter
-// writes a marker, so the count must not let a short text demand gigabytes.
-inline constexpr std::int32_t kMaxFunctionParameters = 65535;
+// The largest parameter count a function record accepts. Each counted parameter
+// writes a marker, so a larger count would let a few characters of text demand
+// megabytes of output; script functions have a handful of parameters.
+inline constexpr std::int32_t kMaxFunctionParameters = 255;
 
 struct TAsmInstruction {
     std::string_view Mnemonic;  // lower case

@@ -82,7 +82,7 @@ TEST(AssemblerTest, ErrorMessages) {
         {"WCP_ASM { FUNC 5 { } }", "expected <name>, but found 5"},
         {"WCP_ASM { FUNC f x }", "expected {, but found x"},
         {"WCP_ASM { FUNC f 99999999999 { } }", "99999999999 is not a valid integer value."},
-        {"WCP_ASM { FUNC f 65536 { } }", "too many parameters for function f (at most 65535)"},
+        {"WCP_ASM { FUNC f 256 { } }", "too many parameters for function f (at most 255)"},
         {"WCP_ASM { FUNC f { push v1 } }", "expected ;, but found }"},
         {"WCP_ASM { FUNC f { movv v8 -5; } }", "expected ;, but found 5"},
         {"WCP_ASM { FUNC f { Foo 1 2", "expected ;, but found "},

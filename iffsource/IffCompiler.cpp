@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <filesystem>
 #include <system_error>
 
 #include "iff/IffId.h"
@@ -72,10 +73,12 @@ std::string ShortFunctionName(std::string_view name) {
     return std::string(name);
 }
 
-// The file named in a `file` item, as it exists on disk.
+// A file named in the text, as it exists on disk. Only regular files count: a
+// device or a pipe could be read without end.
 std::optional<std::string> ExistingFile(const std::string& name) {
     const auto resolved = ResolveExisting(NormalizeSeparators(name));
-    if (!resolved || !FileExists(*resolved)) return std::nullopt;
+    std::error_code error;
+    if (!resolved || !std::filesystem::is_regular_file(*resolved, error)) return std::nullopt;
     return resolved;
 }
 
@@ -142,7 +145,7 @@ void TIffCompiler::Run(std::string_view text) {
         if (SameText(word, "IFF")) {
             CompileIffBlock();
         } else if (!SameText(word, "TRE") && !SameText(word, "FLAT")) {
-            ExpectedError("IFF, TRE or FLAT", word, std::source_location::current());
+            ExpectedError("IFF, TRE or FLAT", word);
         }
     }
 }
@@ -162,11 +165,11 @@ void TIffCompiler::CompileIffBlock() {
             CompileTypeSection();
         } else {
             Next();
-            ExpectedError("CONST, TYPE or FORM", next, std::source_location::current());
+            ExpectedError("CONST, TYPE or FORM", next);
         }
     }
     Next();
-    if (!OnOutput) Error("Output callback not assigned!", std::source_location::current());
+    if (!OnOutput) Error("Output callback not assigned!");
     OnOutput(writer_->Memory(), outputName_);
     writer_->Discard();
     writer_.reset();
@@ -212,7 +215,7 @@ void TIffCompiler::CompileForm() {
             CopyFile();
         } else {
             Next();
-            if (next != "}") ExpectedError("form or chunk", LowerCase(next), std::source_location::current());
+            if (next != "}") ExpectedError("form or chunk", LowerCase(next));
             writer_->CloseForm();
             --depth;
         }
@@ -241,7 +244,7 @@ void TIffCompiler::CompileValueItem() {
     for (const TTypeWord& entry : kTypeWords) {
         if (entry.word == word) found = &entry;
     }
-    if (!found) ExpectedError("<type>", word, std::source_location::current());
+    if (!found) ExpectedError("<type>", word);
     std::int32_t count = 1;
     if (TakeIf("[")) {
         count = ReadInteger();
@@ -258,8 +261,8 @@ void TIffCompiler::CompileValue(TValueType type) {
         case TValueType::Byte:
         case TValueType::Word:
         case TValueType::Long: WriteInteger(type); break;
-        case TValueType::Float: WriteFloat(); break;
-        case TValueType::Double: WriteDouble(); break;
+        case TValueType::Float: writer_->WriteFloat(ReadReal<float>()); break;
+        case TValueType::Double: WriteDouble(ReadReal<double>()); break;
         case TValueType::Crc32: WriteCrc32(); break;
         case TValueType::CString: WriteCString(); break;
         case TValueType::WcpAsm: AssembleBlock(); break;
@@ -275,52 +278,43 @@ void TIffCompiler::WriteInteger(TValueType type) {
     }
     const bool isByte = type == TValueType::Byte;
     if (value < 0 || value > (isByte ? 0xFF : 0xFFFF)) {
-        Error(isByte ? "value doesn't fit into a byte" : "value doesn't fit into a word", std::source_location::current());
+        Error(isByte ? "value doesn't fit into a byte" : "value doesn't fit into a word");
     }
     const std::array<unsigned char, 2> bytes = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
     writer_->Write(bytes.data(), isByte ? 1 : 2);
 }
 
-void TIffCompiler::WriteFloat() {
+template <typename T>
+T TIffCompiler::ReadReal() {
     std::string text;
     const TTokenKind kind = ReadSignedToken(text);
-    std::optional<float> value;
+    std::optional<T> value;
     if (kind == tkIdentifier) {
-        value = IffFloatValue(Substitute(text));
-        if (!value) Error(text + ") is not a valid floating point value.", std::source_location::current());
+        value = RealValue<T>(Substitute(text));
+        if (!value) Error(text + ") is not a valid floating point value.");
     } else if (kind == tkNumber) {
-        value = IffFloatValue(text);
+        value = RealValue<T>(text);
     }
-    if (!value) Error(text + " is not a valid floating point value.", std::source_location::current());
-    writer_->WriteFloat(*value);
+    if (!value) Error(text + " is not a valid floating point value.");
+    return *value;
 }
 
-void TIffCompiler::WriteDouble() {
-    std::string text;
-    const TTokenKind kind = ReadSignedToken(text);
-    std::optional<double> value;
-    if (kind == tkIdentifier) {
-        value = IffDoubleValue(Substitute(text));
-        if (!value) Error(text + ") is not a valid floating point value.", std::source_location::current());
-    } else if (kind == tkNumber) {
-        value = IffDoubleValue(text);
-    }
-    if (!value) Error(text + " is not a valid floating point value.", std::source_location::current());
-    const auto bits = std::bit_cast<std::uint64_t>(*value);
+void TIffCompiler::WriteDouble(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
     WriteLong(static_cast<std::uint32_t>(bits));
     WriteLong(static_cast<std::uint32_t>(bits >> 32));
 }
 
 void TIffCompiler::WriteCString() {
     const std::string text = Next();
-    if (!IsName(Kind())) ExpectedError("<string>", text, std::source_location::current());
+    if (!IsName(Kind())) ExpectedError("<string>", text);
     writer_->WriteCString(Substitute(text));
 }
 
 // Any one token, hashed exactly as written; the end of the text is no token.
 void TIffCompiler::WriteCrc32() {
     const std::string text = Next();
-    if (Kind() == tkEndOfText) ExpectedError("<name>", text, std::source_location::current());
+    if (Kind() == tkEndOfText) ExpectedError("<name>", text);
     writer_->WriteCRC(text);
 }
 

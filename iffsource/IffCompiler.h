@@ -53,8 +53,9 @@ public:
     // name may use "\" or "/".
     void SetInputFile(const std::string& fileName);
 
-    // Compiles the input file; errors raise EIffCompiler after reporting it
-    // through OnMessage, and end the run.
+    // Compiles the input file. An error in the text is sent to OnMessage with its
+    // line and raised as EIffCompiler; it ends the run, and the IFF blocks before
+    // it have already been handed to OnOutput.
     void Compile();
     // Compiles a text held in memory, as Compile does the input file.
     void CompileText(std::string_view text);
@@ -76,8 +77,10 @@ private:
     void CompileValueItem();
     void CompileValue(TValueType type);
     void WriteInteger(TValueType type);
-    void WriteFloat();
-    void WriteDouble();
+    // A floating-point value: a number, or an identifier naming a constant.
+    template <typename T>
+    T ReadReal();
+    void WriteDouble(double value);
     void WriteCString();
     void WriteCrc32();
     void CopyFile(std::source_location where = std::source_location::current());
@@ -118,8 +121,10 @@ private:
     const std::string& Substitute(const std::string& text);
 
     // Sends "[error] line N: text" and the place it was raised, then raises.
-    [[noreturn]] void Error(const std::string& text, std::source_location where);
-    [[noreturn]] void ExpectedError(std::string_view part, std::string_view found, std::source_location where);
+    [[noreturn]] void Error(const std::string& text, std::source_location where = std::source_location::current());
+    // "expected PART, but found FOUND"
+    [[noreturn]] void ExpectedError(std::string_view part, std::string_view found,
+                                    std::source_location where = std::source_location::current());
 
     std::string inputFile_;
     std::string outputName_;

@@ -148,6 +148,8 @@ TEST(IffCompilerTest, ErrorMessages) {
         {chunk + "byte[x] 1", "x is not a valid integer value."},
         {chunk + "file \"/nonexistent/x.bin\"", "Couldn't find file /nonexistent/x.bin"},
         {"IFF o { form TEST { file \"/nonexistent/x.bin\"", "Couldn't find file /nonexistent/x.bin"},
+        {"IFF o { form TEST { file \"/dev/zero\"", "Couldn't find file /dev/zero"},
+        {"IFF o { form TEST { file \"/tmp\"", "Couldn't find file /tmp"},
     };
     for (const auto& [source, message] : cases) {
         const auto result = CompileSource(source);
