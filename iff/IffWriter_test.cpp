@@ -14,18 +14,18 @@
 namespace vexmar {
 namespace {
 
-// Bytes from a readable spec: 'TEXT' for characters, two hex digits per byte.
-std::string Bytes(std::string_view spec) {
+// Bytes from a readable layout: 'TEXT' for characters, two hex digits per byte.
+std::string Bytes(std::string_view layout) {
     std::string out;
-    for (std::size_t i = 0; i < spec.size();) {
-        if (spec[i] == ' ') {
+    for (std::size_t i = 0; i < layout.size();) {
+        if (layout[i] == ' ') {
             ++i;
-        } else if (spec[i] == '\'') {
-            std::size_t end = spec.find('\'', i + 1);
-            out.append(spec.substr(i + 1, end - i - 1));
+        } else if (layout[i] == '\'') {
+            std::size_t end = layout.find('\'', i + 1);
+            out.append(layout.substr(i + 1, end - i - 1));
             i = end + 1;
         } else {
-            out.push_back(static_cast<char>(std::stoi(std::string(spec.substr(i, 2)), nullptr, 16)));
+            out.push_back(static_cast<char>(std::stoi(std::string(layout.substr(i, 2)), nullptr, 16)));
             i += 2;
         }
     }
