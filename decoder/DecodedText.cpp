@@ -136,7 +136,7 @@ std::string FixedFloatText(float value, int minDecimals, int maxDecimals) {
 }
 
 std::optional<std::string> ExactFloatText(float value) {
-    if (!std::isfinite(value) || (value == 0 && std::signbit(value))) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     std::string text = ShortestText(value);
     // Read as a double first and then narrowed, a text can land on the other
     // float; the double's own shortest text never does.

@@ -53,8 +53,8 @@ std::string HexText(std::uint64_t value, int digits = 0);
 // Not for NaN or infinities.
 std::string FixedFloatText(float value, int minDecimals, int maxDecimals);
 // The shortest text that reads back as exactly this float, always with a
-// decimal point ("0.1", "1.0", "1.0e+20"); none for NaN, infinities and
-// negative zero, which have no such text.
+// decimal point ("0.1", "1.0", "1.0e+20", "-0.0"); none for NaN and the
+// infinities, which have no such text.
 std::optional<std::string> ExactFloatText(float value);
 // Bytes 32 to 127.
 inline bool IsPrintable(unsigned char c) { return c >= 32 && c <= 127; }
@@ -85,7 +85,7 @@ public:
 
     void Long(std::int32_t value, std::string_view label = {}, bool hex = false);
     // "0.0#"; exact mode prints the shortest exact text. A float without a
-    // number text (NaN, infinity, exact -0) prints as its bits, "long $...".
+    // number text (NaN, infinity) prints as its bits, "long $...".
     void Float(float value, std::string_view label = {});
     void CString(std::string_view text, std::string_view label = {});
     // "BYTE [n] $xx $xx ... " lines of 16 bytes, the last one shorter.

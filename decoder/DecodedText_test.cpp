@@ -57,7 +57,7 @@ TEST(DecodedText, ExactFloatTexts) {
         {0.1f, "0.1"},          {1.0f, "1.0"},        {0.0f, "0.0"},          {-2.5f, "-2.5"},
         {1e20f, "1.0e+20"},     {1.5e-7f, "1.5e-07"}, {1e-45f, "1.0e-45"},    {123456792.0f, "123456792.0"},
         {std::numeric_limits<float>::max(), "3.4028235e+38"},
-        {-0.0f, nullptr},       {std::numeric_limits<float>::infinity(), nullptr},
+        {-0.0f, "-0.0"},        {std::numeric_limits<float>::infinity(), nullptr},
         {std::numeric_limits<float>::quiet_NaN(), nullptr},
     };
     for (const Case& c : cases) {
@@ -77,7 +77,7 @@ TEST(DecodedText, ExactFloatTextsReadBack) {
         auto bits = static_cast<std::uint32_t>(random());
         float value = std::bit_cast<float>(bits);
         std::optional<std::string> text = ExactFloatText(value);
-        if (!std::isfinite(value) || bits == 0x80000000u) {
+        if (!std::isfinite(value)) {
             EXPECT_FALSE(text);
             continue;
         }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 
 #include "decoder/IffFixtures.h"
@@ -110,7 +109,7 @@ TEST(IffDecoder, ExactModeTexts) {
          Form("DATA", Chunk("GESS", F32(0.1f) + F32(0.125f) + F32(-0.0f) + "WXYZab")),
          FileText({
              "  FORM \"DATA\"", "  {", "    CHUNK \"GESS\"", "    {",
-             "      float 0.1", "      float 0.125", "      long $80000000", "      long $5A595857",
+             "      float 0.1", "      float 0.125", "      float -0.0", "      long $5A595857",
              "      BYTE [2] $61 $62 ",
              "    }", "  }",
          })},
@@ -241,15 +240,9 @@ TEST(IffDecoder, LargeChunksGoToSideFiles) {
 
 TEST(IffDecoder, SideFilesLiveInThePrivateTempDir) {
     TTestDir dir;
-    const char* old = std::getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    ::setenv("TMPDIR", dir.Path().c_str(), 1);
+    TScopedEnv tmp("TMPDIR", dir.Path());
     std::string text = Decoded(Form("PICT", Chunk("BIGC", std::string(1026, 'q'))));
     std::string expectedPath = TempDir() + "_BIGC_C";
-    if (old)
-        ::setenv("TMPDIR", saved.c_str(), 1);
-    else
-        ::unsetenv("TMPDIR");
     EXPECT_EQ(expectedPath.rfind(dir.Path(), 0), 0u);
     EXPECT_NE(text.find("file \"" + expectedPath + "\""), std::string::npos) << text;
 }
