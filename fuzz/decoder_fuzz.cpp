@@ -1,0 +1,57 @@
+// The IFF decoder on any bytes, in normal and exact mode, with side files for
+// large chunks and the special decoders on or off (first input byte: bit 0
+// exact, bits 1-2 the largest inline chunk, bit 3 special decoders off).
+// A decode ends with a text or with EIffReader / EIffDecoder. An exact text of
+// which the decoder notes nothing must compile back to the very bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoder/iffd.h"
+#include "fuzz/FuzzSupport.h"
+#include "iff/IffReader.h"
+#include "iffsource/IffCompiler.h"
+
+namespace vexmar {
+namespace {
+
+constexpr std::int64_t kInlineLimits[] = {8, 64, 1024, INT64_MAX};
+
+void CheckRebuild(const std::string& text, std::string_view bytes) {
+    std::vector<std::string> outputs;
+    TIffCompiler compiler;
+    compiler.OnOutput = [&](const std::string& stream, const std::string&) { outputs.push_back(stream); };
+    try {
+        compiler.CompileText(text);
+    } catch (const EIffCompiler& e) {
+        fuzz::Fail(std::string("an exact text does not compile: ") + e.what() + "\n" + text);
+    }
+    if (outputs.size() != 1) fuzz::Fail("an exact text gave " + std::to_string(outputs.size()) + " files");
+    if (outputs[0] != bytes) fuzz::Fail("an exact text without notes rebuilds other bytes\n" + text);
+}
+
+}  // namespace
+}  // namespace vexmar
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace vexmar;
+    static const std::string sideDir = fuzz::ScratchDir() + "side/";
+    std::filesystem::create_directories(sideDir);
+    fuzz::TOptionByte options(data, size);
+    TIffDecodeSettings settings;
+    settings.Exact = options.Bit(0);
+    settings.MaxDecodeSize = kInlineLimits[(options.bits >> 1) & 3];
+    settings.SideFileDir = sideDir;
+    if (options.Bit(3))
+        for (std::size_t i = 0; i < settings.Decoders.Count(); ++i) settings.Decoders.SetEnabled(i, false);
+    std::vector<std::string> notes;
+    try {
+        std::string text = DecodeIff(options.rest, "fuzz.iff", settings, &notes);
+        if (settings.Exact && notes.empty()) CheckRebuild(text, options.rest);
+    } catch (const EIffReader&) {
+    } catch (const EIffDecoder&) {
+    }
+    fuzz::CheckScanHandlesFree();
+    fuzz::EmptyDirectory(sideDir);
+    return 0;
+}
