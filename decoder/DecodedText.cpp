@@ -161,6 +161,11 @@ bool IsStringLiteral(std::string_view text) {
 
 // --- TDecodedText -----------------------------------------------------------------
 
+void TDecodedText::SetLevel(int level) {
+    level_ = std::max(level, -1);
+    indent_.assign(static_cast<std::size_t>(2 + 2 * std::min(level_, kMaxIndentLevels)), ' ');
+}
+
 void TDecodedText::Raw(std::string_view line) {
     text_ += line;
     EndLine();

@@ -72,8 +72,12 @@ public:
     explicit TDecodedText(bool exact = false) : exact_(exact) {}
 
     bool Exact() const { return exact_; }
-    void Indent() { indent_.append(2, ' '); }
-    void Outdent() { indent_.resize(indent_.size() >= 2 ? indent_.size() - 2 : 0); }
+    // Two spaces more or less per form level. Beyond kMaxIndentLevels the
+    // indentation stays put, so a file of nothing but nested form headers cannot
+    // make the text grow with the square of its size.
+    static constexpr int kMaxIndentLevels = 100;
+    void Indent() { SetLevel(level_ + 1); }
+    void Outdent() { SetLevel(level_ - 1); }
     const std::string& Indentation() const { return indent_; }
 
     // A line at column 0.
@@ -98,8 +102,10 @@ public:
 
 private:
     void EndLine() { text_ += "\r\n"; }
+    void SetLevel(int level);
 
     bool exact_;
+    int level_ = 0;
     std::string indent_ = "  ";
     std::string text_;
 };

@@ -1,6 +1,7 @@
 #include "decoder/iffd.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,21 +38,37 @@ bool SameFileContent(const std::string& path, std::string_view bytes) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return false;
     if (std::filesystem::file_size(path, error) != bytes.size() || error) return false;
-    return ReadFileBytes(path) == bytes;
+    try {
+        return ReadFileBytes(path) == bytes;
+    } catch (const EPlatform&) {
+        return false;  // unreadable: not ours to reuse
+    }
 }
 
-// Writes the side file under its base name, or under the first free "_k"
-// variant when a file of that name holds other bytes: an earlier decoded text
-// may still refer to it.
+// Creates the file only if no file of that name exists, so that decodes running
+// at the same time never write into each other's side files.
+bool WriteNewFile(const std::string& path, std::string_view bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return false;
+        throw EPlatform("cannot write file " + path);
+    }
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        throw EPlatform("cannot write file " + path);
+    }
+    return true;
+}
+
+// Writes the side file under its base name, or under the first "_k" variant
+// that is free or holds the same bytes: a file of that name with other bytes
+// may belong to an earlier decoded text, which must keep its data.
 std::string WriteSideFile(const std::string& base, std::string_view bytes) {
     for (int k = 0;; ++k) {
         std::string path = k == 0 ? base : base + "_" + std::to_string(k);
-        std::error_code error;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-            WriteFileAtomic(path, bytes);
-            return path;
-        }
-        if (SameFileContent(path, bytes)) return path;
+        if (SameFileContent(path, bytes) || WriteNewFile(path, bytes)) return path;
     }
 }
 
@@ -165,7 +182,9 @@ private:
         std::string path = WriteSideFile(base, bytes_.Block(chunk.Data, element.StoredSize));
         out_.Item("// offset: " + HexText(element.Start));
         out_.Item("// size: " + HexText(element.Size));
-        out_.Item("file \"" + CollapseSlashes(NormalizeSeparators(path)) + "\"");
+        path = CollapseSlashes(NormalizeSeparators(path));
+        if (!IsStringLiteral(path)) Note("a side file path that cannot be written in quotes: " + path);
+        out_.Item("file \"" + path + "\"");
     }
 
     void PrintData(const TChunkSpan& chunk) {

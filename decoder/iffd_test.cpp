@@ -211,6 +211,23 @@ TEST(IffDecoder, AnyBytesDecodeOrFailCleanly) {
         }
 }
 
+// Deep nesting indents up to a fixed depth, so the text stays linear in the
+// file even for a file of nothing but form headers.
+TEST(IffDecoder, IndentationStopsGrowingAtDepth) {
+    std::string nested = Chunk("VERS", Le32(1));
+    for (int i = 0; i < 150; ++i) nested = Form("NEST", nested);
+    std::string text = Decoded(nested);
+    std::string deepest(2 + 2 * 100, ' ');
+    EXPECT_NE(text.find("\r\n" + deepest + "CHUNK \"VERS\"\r\n" + deepest + "{\r\n" + deepest + "  long 1\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find(deepest + "   "), std::string::npos);  // items are the deepest lines
+    EXPECT_TRUE(text.ends_with(Lines({"      }", "    }", "  }", "}"})));
+
+    std::string headers;
+    for (int i = 0; i < 20000; ++i) headers += "FORM" + Be32(0xFFFFFFF0) + "NEST";
+    EXPECT_LT(Decoded(headers).size(), 60 * headers.size());
+}
+
 TEST(IffDecoder, LargeChunksGoToSideFiles) {
     TTestDir dir;
     std::string big(2001, 'q');
