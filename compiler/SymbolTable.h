@@ -93,6 +93,11 @@ public:
     // and static variables, keeping the order of the rest.
     void ClearLocals();
     int Count() const { return static_cast<int>(records_.size()); }
+    // No symbol before this position has a local kind: the locals of the
+    // function being compiled are found from here on without a full scan.
+    int FirstLocalIndex() const {
+        return static_cast<int>(firstLocal_ < records_.size() ? firstLocal_ : records_.size());
+    }
 
     // Symbols whose `Text` contains the fragment, both compared upper-cased.
     int CountMatches(const std::string& fragment, std::string& last) const;

@@ -1,0 +1,591 @@
+// The code generator: statements and expressions of a function body become
+// script assembly lines. Every expression leaves its value in v8; the left
+// operand of a binary operator waits in a stack temporary while the right one
+// is computed, then the two meet in v8 and v9.
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "compiler/comp.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+namespace {
+
+enum TOperatorLevel { olNone = -1, olRelational = 0, olAdditive = 1, olMultiplicative = 2 };
+
+TOperatorLevel OperatorLevel(const std::string& token) {
+    if (token == "=" || token == "<" || token == ">" || token == "<>") return olRelational;
+    if (token == "+" || token == "-") return olAdditive;
+    if (token == "*" || token == "/") return olMultiplicative;
+    const std::string word = UpperCase(token);
+    if (word == "AINT") return olRelational;
+    if (word == "OR" || word == "XOR") return olAdditive;
+    if (word == "AND" || word == "MOD") return olMultiplicative;
+    return olNone;
+}
+
+std::string Reg(std::int32_t n) { return "v" + std::to_string(n); }
+
+bool IsVariableKind(std::int32_t kind) {
+    return kind == skGlobalVariable || kind == skExternalVariable || kind == skStaticVariable;
+}
+
+bool IsRegisterKind(std::int32_t kind) { return kind == skLocalVariable || kind == skParameter; }
+
+// The register that a line of expression code writes, if any: the
+// destination of a move or arithmetic line, v1 for a comparison, v0 for a
+// call of a user or game function.
+std::optional<int> WrittenRegister(const std::string& line) {
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return std::nullopt;
+    const std::size_t end = line.find_first_of(" ;", start);
+    const std::string op = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (op == "push" || op.rfind("//", 0) == 0) return std::nullopt;
+    if (op == "opv" || op == "opc") return 1;
+    static const char* const kWritesFirstOperand[] = {"movc", "movv", "addv", "subv", "mulv",
+                                                      "divv", "andv", "orv",  "xorv", "addc"};
+    if (std::find(std::begin(kWritesFirstOperand), std::end(kWritesFirstOperand), op) ==
+        std::end(kWritesFirstOperand))
+        return 0;  // call, or a game function
+    if (end == std::string::npos || line[end] != ' ' || end + 1 >= line.size() || line[end + 1] != 'v')
+        return std::nullopt;  // a flag
+    int n = 0;
+    std::size_t i = end + 2;
+    if (i >= line.size() || line[i] < '0' || line[i] > '9') return std::nullopt;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9' && n < 1000; ++i) n = n * 10 + (line[i] - '0');
+    return n;
+}
+
+}  // namespace
+
+std::string& TCompiler::Indent() {
+    static std::string indent;
+    return indent;
+}
+
+TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMaxNesting) {
+    ++c_.nesting_;
+    if (!tooDeep_) return;
+    try {
+        c_.Error("nesting too deep (at most " + std::to_string(kMaxNesting) +
+                 " levels of parentheses and statements)");
+    } catch (...) {
+        --c_.nesting_;
+        throw;
+    }
+}
+
+void TCompiler::Emit(const std::string& line, int position) {
+    TStringList& code = Data.CodeLines;
+    if (position < 0) {
+        std::string& indent = Indent();
+        if (line == "}") indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
+        code.push_back(indent + line);
+        if (line == "{") indent += "  ";
+        return;
+    }
+    const auto at = std::min(static_cast<std::size_t>(position), code.size());
+    code.insert(code.begin() + static_cast<std::ptrdiff_t>(at), line);
+}
+
+// ---------------------------------------------------------------------------
+// Expressions
+
+void TCompiler::ParseExpression() {
+    TNesting nesting(*this);
+    if (nesting.TooDeep()) return;
+    const bool negate = UpperCase(PeekToken()) == "NOT";
+    if (negate) NextToken();
+    SimpleExpression();
+    while (OperatorLevel(PeekToken()) == olRelational) BinaryOperator(olRelational);
+    if (negate) {
+        Emit("opc v8 0 0;");
+        Emit("movv v8 v1;");
+    }
+}
+
+void TCompiler::SimpleExpression() {
+    SignedTerm();
+    while (OperatorLevel(PeekToken()) == olAdditive) BinaryOperator(olAdditive);
+}
+
+void TCompiler::SignedTerm() {
+    const std::string sign = PeekToken();
+    const bool negate = sign == "-";
+    if (negate || sign == "+") NextToken();
+    Term();
+    if (negate) {
+        Emit("movc v9 0;");
+        Emit("subv v8 v9 v8;");
+    }
+}
+
+void TCompiler::Term() {
+    SignedFactor();
+    while (OperatorLevel(PeekToken()) == olMultiplicative) BinaryOperator(olMultiplicative);
+}
+
+void TCompiler::SignedFactor() {
+    const std::string sign = PeekToken();
+    const bool negate = sign == "-";
+    if (negate || sign == "+") NextToken();
+    Factor();
+    if (negate) {
+        Emit("movc v9 0;");
+        Emit("subv v8 v9 v8;");
+    }
+}
+
+void TCompiler::BinaryOperator(int level) {
+    const std::string op = UpperCase(NextToken());
+    Push();
+    if (level == olRelational)
+        SimpleExpression();
+    else if (level == olAdditive)
+        SignedTerm();
+    else
+        SignedFactor();
+    Emit("movv v9 v8;");
+    Pop();
+    if (op == "=") {
+        Emit("opv v8 0 v9;");
+        Emit("movv v8 v1;");
+    } else if (op == "<") {
+        Emit("opv v8 2 v9;");
+        Emit("movv v8 v1;");
+    } else if (op == ">") {
+        Emit("opv v8 4 v9;");
+        Emit("movv v8 v1;");
+    } else if (op == "<>" || op == "AINT") {
+        Emit("opv v8 0 v9;");
+        Emit("movv v8 v1;");
+        Emit("opc v8 0 0;");
+        Emit("movv v8 v1;");
+    } else if (op == "+") {
+        Emit("addv v8 v8 v9;");
+    } else if (op == "-") {
+        Emit("subv v8 v8 v9;");
+    } else if (op == "OR") {
+        Emit("orv v8 v8 v9;");
+    } else if (op == "XOR") {
+        Emit("xorv v8 v8 v9;");
+    } else if (op == "*") {
+        Emit("mulv v8 v8 v9;");
+    } else if (op == "/") {
+        Emit("divv v8 v8 v9;");
+    } else if (op == "AND") {
+        Emit("andv v8 v8 v9;");
+    } else {
+        Error("mod not implemented!");
+    }
+}
+
+void TCompiler::Push() {
+    const std::string name = "__ST" + std::to_string(StackDepth);
+    TSymbol temporary;
+    if (!Symbols().Lookup(name, temporary)) temporary = DeclareVariable(name, skStackTemporary);
+    Message(2, "push " + name);
+    Emit("movv " + Reg(temporary.Register) + " v8;");
+    ++StackDepth;
+}
+
+void TCompiler::Pop() {
+    --StackDepth;
+    const std::string name = "__ST" + std::to_string(StackDepth);
+    Message(2, "pop " + name);
+    TSymbol temporary;
+    if (!Symbols().Lookup(name, temporary))
+        Error("stack over/under-flow (" + name + ")");
+    else
+        Emit("movv v8 " + Reg(temporary.Register) + ";");
+}
+
+void TCompiler::Factor() {
+    const TTokenKind kind = PeekKind();
+    if (kind == tkOpenParen) {
+        NextToken();
+        ParseExpression();
+        Expect(")", true);
+    } else if (kind == tkNumber) {
+        Emit("movc v8 " + std::to_string(ToInteger(NextToken())) + ";");
+    } else {
+        SymbolReference();
+    }
+}
+
+void TCompiler::SymbolReference() {
+    const std::string name = NextToken();
+    TSymbol s;
+    if (!Symbols().Lookup(name, s)) {
+        Mismatch("<symbol>", name);
+        return;
+    }
+    switch (s.Kind) {
+        case skGlobalVariable:
+        case skExternalVariable:
+        case skStaticVariable: Emit("movv v8 " + s.Text + ";"); break;
+        case skLocalVariable:
+        case skParameter: Emit("movv v8 " + Reg(s.Register) + ";"); break;
+        case skGlobalConstant:
+        case skLocalConstant:
+        case skObjective: Emit("movc v8 " + std::to_string(ToInteger(s.Text)) + ";"); break;
+        case skWcpFunction:
+            WcpCall(s);
+            Emit("movv v8 v0;");
+            break;
+        case skUserFunction:
+            UserCall(s);
+            Emit("movv v8 v0;");
+            break;
+        case skObject: Emit("movc v8 " + s.Text + ";"); break;
+        case skStringFile: {
+            const std::int32_t number = ParseStringReference(s);
+            Emit("movc v8 " + std::to_string(number) + ";");
+            break;
+        }
+        default: break;  // a stack temporary yields nothing
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calls
+
+void TCompiler::WcpCall(const TSymbol& function) {
+    Message(2, "doing WCP function call...");
+    std::string line = function.Text;
+    if (function.ParamCount > 0) {
+        Expect("(", true);
+        int a = 0, r = 0;
+        std::vector<int> placed;  // registers that hold earlier arguments
+        for (int i = 0; i < function.ParamCount && !AtEnd(); ++i) {
+            if (i > 0) Expect(",", true);
+            if (PeekToken() == "@") {
+                NextToken();
+                const std::string name = NextToken();
+                TSymbol target;
+                if (!Symbols().Lookup(name, target)) {
+                    target = NewSymbol(name, skUserFunction);
+                    AddSymbol(target);
+                }
+                line += " " + target.Text;
+                ++r;
+            } else {
+                const std::size_t from = Data.CodeLines.size();
+                ParseExpression();
+                for (std::size_t k = from; k < Data.CodeLines.size(); ++k) {
+                    const auto written = WrittenRegister(Data.CodeLines[k]);
+                    if (written && std::find(placed.begin(), placed.end(), *written) != placed.end()) {
+                        Error("argument " + std::to_string(a + 1) + " of the call of " + function.Text +
+                              " overwrites " + Reg(*written) + ", which holds an earlier argument");
+                        break;
+                    }
+                }
+                const int reg = 15 - a + r;
+                Emit("movv " + Reg(reg) + " v8;");
+                placed.push_back(reg);
+                line += " " + Reg(reg);
+            }
+            const int used = 15 - a + r;
+            if (used <= 8) Message(2, "warning: using v" + std::to_string(used) + " for wcp function call");
+            ++a;
+        }
+        Expect(")", true);
+    }
+    Emit(line + ";");
+}
+
+void TCompiler::UserCall(const TSymbol& function) {
+    Message(2, "doing USER function call...");
+    if (function.ParamCount > 0) {
+        Expect("(", true);
+        for (int i = 0; i < function.ParamCount && !AtEnd(); ++i) {
+            ParseExpression();
+            Emit("push v8;");
+            if (PeekKind() == tkComma) NextToken();
+        }
+        Expect(")", true);
+    }
+    Emit("call " + function.Text + " " + std::to_string(function.ParamCount) + ";");
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+void TCompiler::CompileStatement() {
+    const std::string token = PeekToken();
+    if (PeekKind() == tkSemicolon) {
+        NextToken();
+        Message(2, "NULL statement");
+        return;
+    }
+    const std::string word = UpperCase(token);
+    if (word == "IF") return IfStatement();
+    if (word == "WHILE") return WhileStatement(false);
+    if (word == "UNTIL") return WhileStatement(true);
+    if (word == "FOR") return ForStatement();
+    if (word == "INC") return IncDecStatement(false);
+    if (word == "DEC") return IncDecStatement(true);
+    if (word == "BREAK") return BreakStatement();
+    if (token == "#" && DirectivePoint()) return;
+    if (word == "RESULT" && Symbols().IndexOf(word) < 0) DeclareVariable(token, skLocalVariable);
+    TSymbol s;
+    if (!Symbols().Lookup(word, s)) {
+        NextToken();
+        Mismatch("<statement>", word);
+        return;
+    }
+    switch (s.Kind) {
+        case skGlobalVariable:
+        case skLocalVariable:
+        case skExternalVariable:
+        case skStaticVariable:
+        case skParameter: Assignment(); break;
+        case skGlobalConstant:
+        case skLocalConstant:
+            NextToken();
+            Error("cannot assign to constant");
+            break;
+        case skWcpFunction:
+            NextToken();
+            WcpCall(s);
+            break;
+        case skUserFunction:
+            NextToken();
+            UserCall(s);
+            break;
+        default:
+            NextToken();
+            Error("FATAL - symbol \"" + token + "\" has unknown symbol type (" + std::to_string(s.Kind) +
+                  "). Don't know what do do with it. - This should never happen!");
+            break;
+    }
+}
+
+void TCompiler::Assignment() {
+    Message(2, "doing assignment...");
+    const std::string name = NextToken();
+    TSymbol s;
+    const bool known = Symbols().Lookup(name, s);
+    if (!known) Error("couln't find symbol \"" + UpperCase(name) + "\"");
+    Expect(":=", true);
+    ParseExpression();
+    if (!known) return;
+    if (IsVariableKind(s.Kind))
+        Emit("movv " + s.Text + " v8;");
+    else if (IsRegisterKind(s.Kind) || s.Kind == skStackTemporary)
+        Emit("movv " + Reg(s.Register) + " v8;");
+    else
+        Error("FATAL - symbol \"" + name + "\" has unknown symbol type (" + std::to_string(s.Kind) +
+              "). Don't know how to store it. - This should never happen!");
+}
+
+void TCompiler::CompileStatementOrBlock() {
+    TNesting nesting(*this);
+    if (nesting.TooDeep()) return;
+    if (PeekKind() == tkBegin) {
+        CompileBlock();
+    } else {
+        Emit("{");
+        CompileStatement();
+        Emit("}");
+    }
+}
+
+void TCompiler::CompileBlock() {
+    Emit("{");
+    Expect("begin", false);
+    for (;;) {
+        const TTokenKind kind = PeekKind();
+        if (kind == tkEnd || kind == tkEndOfText) break;
+        const std::int32_t before = scanner_->Position();
+        if (PeekToken() == "#" && DirectivePoint()) continue;
+        CompileStatement();
+        if (PeekKind() != tkEnd) Expect(";", true);
+        if (scanner_->Position() == before) NextToken();  // never stand still
+    }
+    Expect("end", false);
+    Emit("}");
+}
+
+void TCompiler::IfStatement() {
+    NextToken();  // if
+    Expect("(", true);
+    ParseExpression();
+    Expect(")", true);
+    Expect("then", false);
+    Emit("if v8");
+    CompileStatementOrBlock();
+    if (UpperCase(PeekToken()) == "ELSE") {
+        NextToken();
+        Emit("else");
+        CompileStatementOrBlock();
+    }
+}
+
+std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
+    const std::int32_t line = CurrentLine();
+    // Further loops made on the same line get "_k" so that labels stay unique.
+    const int k = (*loopLabels_)[line]++;
+    char base[16];
+    std::snprintf(base, sizeof base, "%03d", static_cast<int>(line));
+    const std::string suffix = k == 0 ? "" : "_" + std::to_string(k);
+    return {"\"" + std::string(base) + startLetter + suffix + "\"", "\"" + std::string(base) + "e" + suffix + "\""};
+}
+
+void TCompiler::WhileStatement(bool isUntil) {
+    Message(2, "doing while/until loop...");
+    NextToken();  // while / until
+    Expect("(", true);
+    const auto [start, end] = LoopLabels('w');
+    Emit("label " + start + ";");
+    ParseExpression();
+    Expect(")", true);
+    Expect("do", false);
+    Emit("if v8");
+    if (isUntil) {
+        Emit("{");
+        Emit("goto " + end + ";");
+        Emit("}");
+        Emit("else");
+    }
+    BreakTargets.push_back(end);
+    CompileStatementOrBlock();
+    BreakTargets.pop_back();
+    if (!isUntil) {
+        Emit("else");
+        Emit("{");
+        Emit("goto " + end + ";");
+        Emit("}");
+    }
+    Emit("goto " + start + ";");
+    Emit("label " + end + ";");
+}
+
+void TCompiler::ForStatement() {
+    Message(2, "doing for loop...");
+    Expect("for", false);
+    const std::string name = PeekToken();
+    TSymbol counter;
+    if (!Symbols().Lookup(name, counter))
+        Mismatch("<symbol>", name);
+    else if (!IsRegisterKind(counter.Kind))
+        Error("for loop variable must be a local variable or parameter");
+    Assignment();
+    Expect("to", false);
+    Message(2, "push final value for the loop counter onto the stack");
+    ParseExpression();
+    Push();
+    TSymbol final;
+    Symbols().Lookup("__ST" + std::to_string(StackDepth - 1), final);
+    Expect("do", false);
+    const auto [start, end] = LoopLabels('f');
+    const std::string r = Reg(counter.Register);
+    Emit("label " + start + ";");
+    Emit("opv " + r + " 4 " + Reg(final.Register) + ";");
+    Emit("if v1");
+    Emit("{");
+    Emit("goto " + end + ";");
+    Emit("}");
+    Emit("else");
+    BreakTargets.push_back(end);
+    CompileStatementOrBlock();
+    BreakTargets.pop_back();
+    Emit("addc " + r + " " + r + " 1;");
+    Emit("goto " + start + ";");
+    Emit("label " + end + ";");
+}
+
+void TCompiler::IncDecStatement(bool isDec) {
+    NextToken();  // inc / dec
+    Expect("(", true);
+    const std::string name = NextToken();
+    TSymbol s;
+    bool valid = Symbols().Lookup(name, s);
+    if (!valid) {
+        Mismatch("<Identifier>", name);
+    } else if (s.Kind == skGlobalConstant || s.Kind == skLocalConstant) {
+        Error("cannot modify a constant");
+        valid = false;
+    } else if (s.Kind == skStackTemporary) {
+        Error("FATAL: trying to access the stack (" + name + ")");
+        valid = false;
+    } else if (s.Kind == skUserFunction || s.Kind == skWcpFunction) {
+        Error("I don't think you want to assign a value to a function?");
+        valid = false;
+    } else if (!IsVariableKind(s.Kind) && !IsRegisterKind(s.Kind)) {
+        Error("cannot modify a symbol of this type");
+        valid = false;
+    }
+    if (PeekKind() == tkComma) {
+        NextToken();
+        ParseExpression();
+    } else {
+        Emit("movc v8 1;");
+    }
+    if (valid) {
+        const std::string op = isDec ? "subv " : "addv ";
+        const std::string target = IsVariableKind(s.Kind) ? s.Text : Reg(s.Register);
+        Emit(op + target + " " + target + " v8;");
+    }
+    Expect(")", true);
+}
+
+void TCompiler::BreakStatement() {
+    NextToken();  // break
+    if (BreakTargets.empty())
+        Error("break is not allowed here");
+    else
+        Emit("goto " + BreakTargets.back() + ";");
+    Expect(";", true);
+}
+
+// ---------------------------------------------------------------------------
+// Function bodies
+
+void TCompiler::CompileFunctionBody() {
+    Message(1, "doing user function..." + CurrentFunction);
+    for (TTokenKind kind = PeekKind(); kind == tkVar || kind == tkConst; kind = PeekKind()) {
+        if (kind == tkVar)
+            CompileVariables(skLocalVariable);
+        else
+            CompileConstants(skLocalConstant);
+    }
+    const std::size_t bodyStart = Data.CodeLines.size() + 1;
+    CompileBlock();
+    InsertFunctionPrologue(bodyStart);
+}
+
+void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
+    TStringList& code = Data.CodeLines;
+    const int registers = Symbols().CountKind(skLocalVariable) + Symbols().CountKind(skStackTemporary);
+    // Symbol comments first, then "alloc", then the initial values; each
+    // group lists the last declared symbol first.
+    TStringList comments, initials;
+    for (int i = Symbols().FirstLocalIndex(); i < Symbols().Count(); ++i) {
+        const TSymbol& s = Symbols().RefAt(i);
+        if (s.Kind != skLocalVariable && s.Kind != skParameter && s.Kind != skStackTemporary) continue;
+        comments.push_back("  //symbol: " + s.Name + ", reg: " + std::to_string(s.Register));
+        if (s.Kind == skLocalVariable && s.Value != kUninitialized)
+            initials.push_back("  movc " + Reg(s.Register) + " " + std::to_string(s.Value) + ";");
+    }
+    TStringList prologue(comments.rbegin(), comments.rend());
+    if (registers > 0) {
+        prologue.push_back("  alloc " + std::to_string(registers) + ";");
+        prologue.insert(prologue.end(), initials.rbegin(), initials.rend());
+    }
+    const auto at = static_cast<std::ptrdiff_t>(std::min(bodyStart, code.size()));
+    code.insert(code.begin() + at, prologue.begin(), prologue.end());
+
+    const TSymbol* result = Symbols().Find("RESULT");
+    if (result && result->Kind == skLocalVariable && !code.empty())
+        Emit("  return " + Reg(result->Register) + ";", static_cast<int>(code.size() - 1));
+    if (bodyStart >= 1 && code.size() == bodyStart + 1) {
+        Message(0, "WARNING: Empty function body (" + CurrentFunction + ")");
+        Emit("  movc v8 0;", static_cast<int>(code.size() - 1));
+    }
+    Message(1, "function used " + std::to_string(registers) + " registers");
+}
+
+}  // namespace vexmar

@@ -1,0 +1,607 @@
+#include "compiler/comp.h"
+
+#include <cstdio>
+
+#include "compiler/common.h"
+#include "compiler/opt.h"
+#include "compiler/special_path.h"
+#include "iff/IffStrings.h"
+#include "iff/crc32.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+namespace {
+
+std::string Hex8(std::uint32_t value) {
+    char buf[9];
+    std::snprintf(buf, sizeof buf, "%08X", value);
+    return buf;
+}
+
+std::string Trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+// "TCompiler::Name" from a compiler-made function signature.
+std::string RoutineName(const std::source_location& where) {
+    std::string f = where.function_name();
+    std::size_t paren = f.find('(');
+    if (paren != std::string::npos) f.resize(paren);
+    std::size_t space = f.rfind(' ');
+    if (space != std::string::npos) f.erase(0, space + 1);
+    if (f.rfind("vexmar::", 0) == 0) f.erase(0, 8);
+    return f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Included files
+
+void TIncludedFiles::Add(const std::string& key, std::shared_ptr<TIffStringList> strings) {
+    auto [it, added] = strings_.try_emplace(key, std::move(strings));
+    if (added) keys_.push_back(key);
+}
+
+const TIffStringList* TIncludedFiles::Strings(const std::string& key) const {
+    auto it = strings_.find(key);
+    return it == strings_.end() ? nullptr : it->second.get();
+}
+
+// ---------------------------------------------------------------------------
+// Construction and the operations of a build
+
+TCompiler::TCompiler(TSymbolTable* symbols, TStringList* rooms, TStringList* defines,
+                     TStringList* killBoard, TIncludedFiles* includedFiles)
+    : scanner_(CreateScanner()) {
+    if (!symbols) ownSymbols_ = std::make_unique<TSymbolTable>();
+    if (!rooms) ownRooms_ = std::make_unique<TStringList>(TStringList{"cerberus.rom"});
+    if (!defines) ownDefines_ = std::make_unique<TStringList>(TStringList{"VER122"});
+    if (!killBoard) ownKillBoard_ = std::make_unique<TStringList>();
+    if (!includedFiles) ownIncludedFiles_ = std::make_unique<TIncludedFiles>();
+    ownLoopLabels_ = std::make_unique<TLoopLabelCounts>();
+    symbols_ = symbols ? symbols : ownSymbols_.get();
+    rooms_ = rooms ? rooms : ownRooms_.get();
+    defines_ = defines ? defines : ownDefines_.get();
+    killBoard_ = killBoard ? killBoard : ownKillBoard_.get();
+    includedFiles_ = includedFiles ? includedFiles : ownIncludedFiles_.get();
+    loopLabels_ = ownLoopLabels_.get();
+}
+
+TCompiler::~TCompiler() = default;
+
+std::string TCompiler::GetVersion() { return "1.0 V24i"; }
+
+void TCompiler::SetSource(const std::string& text) {
+    SourceText = text;
+    scanner_->SetLineMarkers(LineMarkers);
+    scanner_->SetText(text);
+    Data.SourceText = text;
+}
+
+void TCompiler::SetFileName(const std::string& name) {
+    SourceFileName = name;
+    FileIndex = FileNames().Intern(name);
+}
+
+void TCompiler::AddSearchPath(const std::string& path) {
+    std::string dir = ExpandPathConstants(path);
+    dir = dir.empty() ? "./" : IncludeTrailingSlash(dir);
+    if (!DirectoryExists(dir)) Hint(dir + " doesn't exist");
+    bool known = false;
+    for (const std::string& entry : SearchPath) known = known || SameText(entry, dir);
+    if (!known) SearchPath.push_back(dir);
+    Message(1, dir + " added to searchpath");
+}
+
+void TCompiler::SetOutputPath(const std::string& path) {
+    std::string dir = ExpandPathConstants(path);
+    if (!dir.empty()) dir = IncludeTrailingSlash(dir);
+    OutputPath = dir;
+    Message(1, "output path set to " + dir);
+}
+
+void TCompiler::Compile() {
+    // Units start at the declaration level, where nothing is indented; a
+    // build that ended inside a function must not shift the next one.
+    Indent().clear();
+    const std::string first = NextToken();
+    switch (TokenKind()) {
+        case tkUnit: UnitKind = ukUnit; break;
+        case tkMission:
+            UnitKind = ukMission;
+            Data.NameList.push_back("_ObjType_DO_NOT_MODIFY");
+            Data.NameList.push_back("FLO_Main");
+            break;
+        case tkSector:
+            UnitKind = ukSector;
+            Data.NameList.push_back("_ObjType_DO_NOT_MODIFY");
+            break;
+        case tkSeries:
+            UnitKind = ukSeries;
+            Data.NameList.push_back("FLO_Main");
+            break;
+        case tkProject: UnitKind = ukProject; break;
+        case tkIff:
+            // The rest of an iff unit is IFF source text, copied as it is.
+            UnitKind = ukIff;
+            UnitName = PeekToken();
+            Data.AddIffUnit(UnitName, OutputPath);
+            return;
+        default: Mismatch("unit", first); break;
+    }
+    UnitName = NextToken();
+    ExpectSemicolon();
+    CompileDeclarations();
+    Symbols().ClearLocals();
+    Message(2, "size of SymbolTable: " + std::to_string(static_cast<long long>(Symbols().Count()) * 160) +
+                   " uint8s");
+}
+
+void TCompiler::Finish() {
+    for (int i = 0; i < Symbols().Count(); ++i) {
+        const TSymbol s = Symbols().RefAt(i);
+        if (s.Kind == skUserFunction && s.Value == 0)
+            Error("user function " + s.Text + " not implemented", s.Line);
+        else if (s.Kind == skObject && s.Value == 0)
+            Error("object " + s.Name + " not implemented", s.Line);
+    }
+    if (Optimize && (UnitKind == ukMission || UnitKind == ukSeries)) {
+        TOptimizer optimizer;
+        if (!Quiet) optimizer.OnMessage = OnMessage;
+        optimizer.Verbosity = Verbosity;
+        optimizer.LoadFromLines(Data.CodeLines);
+        optimizer.Run();
+        Data.CodeLines = optimizer.TakeOutput();
+    }
+}
+
+std::string TCompiler::Link() {
+    Message(1, "now linking it all together...");
+    TLinkSettings settings;
+    settings.UnitKind = UnitKind;
+    settings.UnitName = UnitName;
+    settings.OutputPath = OutputPath;
+    settings.MissionNameId = MissionNameId;
+    settings.SectorName = SectorName;
+    settings.Background = Background;
+    settings.Rooms = rooms_;
+    settings.KillBoard = killBoard_;
+    settings.FlagValue = [this](const std::string& flag) -> std::int32_t {
+        const TSymbol* s = Symbols().Find(flag);
+        return s ? s->Value : 0;
+    };
+    settings.Error = [this](const std::string& text) { Error(text); };
+    return Data.Generate(settings);
+}
+
+// ---------------------------------------------------------------------------
+// Messages and errors
+
+void TCompiler::Message(int level, const std::string& text, std::int32_t line) {
+    if (!OnMessage || level > Verbosity || Quiet) return;
+    if (line == kCurrentLine) line = CurrentLine();
+    OnMessage("[" + UnitName + ", " + std::to_string(line) + "] " + text);
+}
+
+void TCompiler::Error(const std::string& text, std::int32_t line, std::source_location where) {
+    if (line == kCurrentLine) line = CurrentLine();
+    LastErrorLine = line;
+    Message(0, "ERROR: " + text, line);
+    std::string file = where.file_name();
+    file = ExtractFileName(file);
+    Message(0, "  raised in " + RoutineName(where) + " (call stack: " + file + ":" +
+                   std::to_string(where.line()) + ")",
+            line);
+    if (HaltOnError) throw ECompiler(text);
+    Message(0, "recovering from error...");
+    SkipToSemicolon();
+}
+
+void TCompiler::SkipToSemicolon() {
+    for (;;) {
+        const TTokenKind kind = PeekKind();
+        if (kind == tkSemicolon || kind == tkEndOfText) return;
+        const std::int32_t before = scanner_->Position();
+        NextToken();
+        if (scanner_->Position() == before) return;  // a scanner that cannot move on
+    }
+}
+
+void TCompiler::Hint(const std::string& text, std::int32_t line) { Message(0, "HINT: " + text, line); }
+
+bool TCompiler::NextIsWcp() {
+    scanner_->Peek(1);
+    return scanner_->TokenKind() == tkWcp;
+}
+
+TTokenKind TCompiler::PeekKind() {
+    scanner_->Peek(0);
+    return scanner_->TokenKind();
+}
+
+void TCompiler::Expect(const std::string& text, bool exact, std::source_location where) {
+    const std::string token = NextToken();
+    if (exact ? token != text : UpperCase(token) != UpperCase(text)) Mismatch(text, token, where);
+}
+
+void TCompiler::ExpectSemicolon(std::source_location where) {
+    const std::string token = NextToken();
+    if (TokenKind() != tkSemicolon) Mismatch(";", token, where);
+}
+
+void TCompiler::ExpectComma(std::source_location where) {
+    const std::string token = NextToken();
+    if (TokenKind() != tkComma) Mismatch(",", token, where);
+}
+
+void TCompiler::Mismatch(const std::string& expected, const std::string& found,
+                         std::source_location where) {
+    Error("expected \"" + expected + "\" but found \"" + Trim(found) + "\"", kCurrentLine, where);
+}
+
+std::int32_t TCompiler::ToInteger(const std::string& text) {
+    try {
+        return StrToIntEx(text);
+    } catch (const EConvertError& e) {
+        Error(e.what());
+        return 0;
+    }
+}
+
+std::string TCompiler::ParseConstant(int mode) {
+    std::string first = NextToken();
+    std::string result = first;
+    if (first == "+" || first == "-" || LowerCase(first) == "or") result += NextToken();
+    TSymbol symbol;
+    if (Symbols().Lookup(result, symbol)) {
+        if (symbol.Kind == skStringFile) {
+            result = std::to_string(ParseStringReference(symbol, &first));
+        } else {
+            result = symbol.Text;
+        }
+    }
+    if (mode == 0 && !TryStrToIntEx(result))
+        Error("\"" + first + "\" is not a valid integer value");
+    else if (mode == 1 && !TryStrToFloat(result))
+        Error("\"" + first + "\" is not a valid floating point value");
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Symbols
+
+void TCompiler::AddSymbol(const TSymbol& symbol) {
+    const bool redeclared = Symbols().IndexOf(symbol.Name) >= 0;
+    Symbols().Add(symbol);
+    if (redeclared) Error("identifier \"" + symbol.Name + "\" redeclared");
+}
+
+TSymbol TCompiler::NewSymbol(const std::string& name, std::int32_t kind) const {
+    TSymbol s;
+    s.Name = UpperCase(name);
+    s.Text = name;
+    s.Kind = kind;
+    s.FileIndex = FileIndex;
+    s.Line = scanner_->Line();
+    return s;
+}
+
+TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
+    TSymbol s = NewSymbol(name, kind);
+    const std::string crc = Hex8(NameHash(name));
+    switch (kind) {
+        case skGlobalVariable:
+            Message(2, "adding global variable: " + name + ", CRC: " + crc);
+            Data.FlagList.push_back(name);
+            Data.NameList.push_back(name);
+            break;
+        case skLocalVariable:
+        case skStackTemporary: {
+            // The implicit result also stays clear of the temporaries that
+            // exist when it is declared.
+            const bool clearOfTemporaries = kind == skStackTemporary || s.Name == "RESULT";
+            s.Register = 24 + Symbols().CountKind(skLocalVariable) +
+                         (clearOfTemporaries ? Symbols().CountKind(skStackTemporary) : 0);
+            Message(2, std::string(kind == skLocalVariable ? "adding local variable: "
+                                                           : "adding stack variable: ") +
+                           name + " [reg: " + std::to_string(s.Register) + "]");
+            if (s.Register > 31) Error("Expression too complex");
+            break;
+        }
+        case skExternalVariable:
+            Message(1, "adding external variable: " + name + ", CRC: " + crc);
+            Message(1, "   don't forget to declare it in series!");
+            break;
+        case skStaticVariable:
+            s.Text = "__" + CurrentFunction + "_" + name;
+            Message(2, "adding static variable: Symbol:" + name + ", Name: " + s.Name + ", CRC: " + crc);
+            Data.FlagList.push_back(s.Text);
+            Data.NameList.push_back(s.Text);
+            break;
+        default:
+            Error("FATAL - variable \"" + name + "\" has unknown scope (" + std::to_string(kind) +
+                  "). Don't know what do do with it. - This should never happen!");
+            break;
+    }
+    AddSymbol(s);
+    return s;
+}
+
+void TCompiler::DeclareParameter(const std::string& name) {
+    TSymbol s;
+    s.Name = UpperCase(name);
+    s.Text = name;
+    s.Kind = skParameter;
+    s.Register = 16 + Symbols().CountKind(skParameter);
+    Message(3, "adding pass variable: " + name + " [reg: " + std::to_string(s.Register) + "]");
+    AddSymbol(s);
+}
+
+void TCompiler::DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind) {
+    TSymbol s = NewSymbol(name, kind);
+    s.Text = value;
+    if (kind == skGlobalConstant)
+        Message(3, "adding global const " + name + " with value " + value);
+    else
+        Message(2, "adding local const " + name + " with value " + value);
+    AddSymbol(s);
+}
+
+// ---------------------------------------------------------------------------
+// Declarations
+
+void TCompiler::CompileDeclarations() {
+    while (!AtEnd()) {
+        const std::int32_t before = scanner_->Position();
+        const std::string token = PeekToken();
+        const TTokenKind kind = PeekKind();
+        const bool sectorOrProject = UnitKind == ukSector || UnitKind == ukProject;
+        switch (kind) {
+            case tkConst: CompileConstants(skGlobalConstant); break;
+            case tkVar:
+                if (sectorOrProject) Error("global vars not allowed in PROJECT and SECTOR");
+                CompileVariables(skGlobalVariable);
+                break;
+            case tkExternal:
+                if (sectorOrProject) Error("external vars not allowed in PROJECT and SECTOR");
+                CompileVariables(skExternalVariable);
+                break;
+            case tkFunction:
+                if (UnitKind == ukSector) Error("function not allowed in SECTOR");
+                CompileFunction();
+                break;
+            case tkObject: CompileObject(); break;
+            case tkObjective:
+                if (UnitKind == ukSector || UnitKind == ukSeries || UnitKind == ukProject)
+                    Error("objectives not allowed in PROJET, SECTOR and SERIES");
+                CompileObjective();
+                break;
+            case tkProperty:
+                NextToken();
+                Error("Property not supported!");
+                break;
+            default:
+                if (token == "ENUM") {
+                    NextToken();
+                    NextToken();
+                } else if (token == "#") {
+                    CompileDirective();
+                } else {
+                    NextToken();
+                    Mismatch("<Declaration>", token);
+                }
+                break;
+        }
+        if (scanner_->Position() == before) NextToken();  // never stand still
+    }
+}
+
+void TCompiler::CompileVariables(std::int32_t scope) {
+    NextToken();  // var / external
+    for (;;) {
+        std::string name = NextToken();
+        bool isStatic = false;
+        if (LowerCase(name) == "static") {
+            isStatic = true;
+            name = NextToken();
+        }
+        if (isStatic && scope != skLocalVariable) Error("Only local variables can be static!");
+        const std::int32_t kind = isStatic && scope == skLocalVariable ? skStaticVariable : scope;
+        DeclareVariable(name, kind);
+        // The record just stored is the last one, even after a redeclaration.
+        const int index = Symbols().Count() - 1;
+        if (PeekToken() != "=" || PeekKind() != tkOperator) {
+            Symbols().RefAt(index).Value = kind == skLocalVariable ? kUninitialized : 0;
+        } else {
+            if (kind == skExternalVariable) Error("external variables cannot be initialized");
+            if (kind == skStaticVariable) Error("static variables are always initialized to 0");
+            NextToken();  // =
+            const std::string value = ParseConstant(0);
+            const std::int32_t number = TryStrToIntEx(value).value_or(0);
+            if (index < Symbols().Count()) Symbols().RefAt(index).Value = number;
+        }
+        if (PeekKind() != tkComma) break;
+        NextToken();
+    }
+    ExpectSemicolon();
+}
+
+void TCompiler::CompileConstants(std::int32_t kind) {
+    NextToken();  // const
+    for (;;) {
+        const std::string name = NextToken();
+        Expect("=", true);
+        const std::string value = ParseConstant(2);
+        DeclareConstant(name, value, kind);
+        if (PeekKind() != tkComma) break;
+        NextToken();
+    }
+    ExpectSemicolon();
+}
+
+void TCompiler::CompileFunction() {
+    NextToken();  // function
+    Symbols().ClearLocals();
+    StackDepth = 0;
+    BreakTargets.clear();
+    const std::string name = NextToken();
+    CurrentFunction = name;
+    const std::int32_t line = CurrentLine();
+    int params = 0;
+    if (PeekKind() == tkOpenParen) {
+        NextToken();
+        if (PeekKind() != tkCloseParen) {
+            for (;;) {
+                DeclareParameter(NextToken());
+                ++params;
+                const TTokenKind next = PeekKind();
+                if (next == tkCloseParen || next == tkEndOfText) break;
+                ExpectComma();
+                if (AtEnd()) break;
+            }
+        }
+        Expect(")", true);
+    }
+    // A user function's parameters live in v16 to v23, below its locals.
+    if (params > kMaxUserParameters && !(PeekKind() == tkSemicolon && NextIsWcp()))
+        Error("too many parameters for function " + name + " (at most " +
+              std::to_string(kMaxUserParameters) + ")");
+    ExpectSemicolon();
+
+    TSymbol function = NewSymbol(name, skUserFunction);
+    function.ParamCount = params;
+    function.Line = line;
+    const TTokenKind next = PeekKind();
+    if (next == tkWcp) {
+        NextToken();
+        function.Kind = skWcpFunction;
+        function.Value = 1;
+        AddSymbol(function);
+        Message(3, "adding WCP function " + name);
+        ExpectSemicolon();
+        return;
+    }
+    if (next == tkForward) {
+        NextToken();
+        AddSymbol(function);
+        Message(1, "adding USER function forward declaration: " + name);
+        ExpectSemicolon();
+        return;
+    }
+    Data.NameList.push_back(name);
+    const int previous = Symbols().IndexOf(function.Name);
+    if (previous >= 0 && Symbols().RefAt(previous).Kind == skUserFunction) {
+        const TSymbol declared = Symbols().RefAt(previous);
+        if (declared.Value == 1) Error("function \"" + name + "\" already implemented");
+        if (declared.ParamCount != params) Error("parameter list differs from previous declaration");
+        Symbols().Remove(function.Name);
+    }
+    const TTokenKind start = PeekKind();
+    if (start == tkVar || start == tkConst || start == tkBegin) {
+        function.Value = 1;
+        AddSymbol(function);
+        Emit("FUNC " + name + " " + std::to_string(params));
+        CompileFunctionBody();
+        ExpectSemicolon();
+    } else {
+        AddSymbol(function);
+        Message(2, "adding USER function forward declaration: " + name);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Includes
+
+void TCompiler::IncludeUnit(const std::string& name) {
+    std::string file = name + ".pas";
+    const bool found = ResolveFile(file, SearchPath, false);
+    const std::string key = UpperCase(ExtractFileName(file));
+    if (IncludedFiles().Contains(key)) {
+        Message(1, name + " already included");
+        return;
+    }
+    Message(1, "Including file " + name);
+    if (!found) {
+        Error("could not include file " + name + " - was not found!");
+        return;
+    }
+    IncludedFiles().Add(key);
+    const std::string text = ReadFileBytes(file);
+
+    TCompiler nested(symbols_, rooms_, defines_, killBoard_, includedFiles_);
+    nested.loopLabels_ = loopLabels_;
+    nested.HaltOnError = HaltOnError;
+    nested.Verbosity = Verbosity;
+    nested.Quiet = Quiet;
+    nested.SearchPath = SearchPath;
+    nested.OutputPath = OutputPath;
+    nested.OnMessage = OnMessage;
+    nested.SetSource(text);
+    nested.SetFileName(file);
+    nested.Compile();
+
+    auto append = [](TStringList& to, TStringList& from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    };
+    append(Data.CodeLines, nested.Data.CodeLines);
+    append(Data.NameList, nested.Data.NameList);
+    append(Data.FlagList, nested.Data.FlagList);
+    append(Data.ObjectLines, nested.Data.ObjectLines);
+    append(Data.ExtraText, nested.Data.ExtraText);
+}
+
+void TCompiler::IncludeStrings(const std::string& name) {
+    std::string file = name + ".eng";
+    const bool found = ResolveFile(file, SearchPath, false);
+    const std::string key = UpperCase(ExtractFileName(file));
+    if (IncludedFiles().Contains(key)) {
+        Message(1, name + " already included");
+        return;
+    }
+    Message(1, "Including string file " + name);
+    if (!found) {
+        Error("could not include string file " + name + " - was not found!");
+        return;
+    }
+    auto strings = std::make_shared<TIffStringList>();
+    strings->LoadFromFile(file);
+    IncludedFiles().Add(key, std::move(strings));
+    TSymbol s = NewSymbol(ChangeFileExt(ExtractFileName(file), ""), skStringFile);
+    s.Text = file;
+    AddSymbol(s);
+}
+
+std::int32_t TCompiler::ParseStringReference(const TSymbol& file, std::string* key) {
+    Expect("[", true);
+    const std::string text = NextToken();
+    if (key) *key = text;
+    Expect("]", true);
+    const TIffStringList* strings = IncludedFiles().Strings(UpperCase(ExtractFileName(file.Text)));
+    if (!strings) {
+        Error("FATAL - strings (" + file.Text +
+              ") in symbol table but not in used units. - This should never happen!");
+        return -1;
+    }
+    std::int32_t number;
+    if (!text.empty() && text.back() == '*') {
+        number = FindString(*strings, text.substr(0, text.size() - 1));
+        Message(1, "loading substring \"" + text + "\" from " + file.Text + ": string #" +
+                       std::to_string(number));
+    } else {
+        number = strings->IndexOf(text);
+        Message(1, "loading string \"" + text + "\" from " + file.Text + ": string #" +
+                       std::to_string(number));
+    }
+    if (number < 0)
+        Error(text + " was not found in \"" + file.Text +
+              "\" and adding strings is not supported and this message is pretty long");
+    return number;
+}
+
+}  // namespace vexmar

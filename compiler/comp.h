@@ -1,0 +1,259 @@
+// The script compiler: one `TCompiler` compiles one unit of the Pascal dialect
+// into IFF source text. It reads the unit header and the declarations, turns
+// each function body into script assembly (codegen.cpp), objects and
+// objectives into property text (objects.cpp) and obeys the `#` commands
+// (preproc.cpp); `Link` puts everything into the templates of the unit's kind.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/CompData.h"
+#include "compiler/Scanner.h"
+#include "compiler/SymbolTable.h"
+
+namespace vexmar {
+
+class TIffStringList;
+
+// A compiler error raised when the compiler halts on errors; what() is the
+// error text.
+class ECompiler : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The units and string files already included in a build, by upper-case file
+// name without path; a string file's entry holds its loaded strings.
+class TIncludedFiles {
+public:
+    bool Contains(const std::string& key) const { return strings_.count(key) != 0; }
+    void Add(const std::string& key, std::shared_ptr<TIffStringList> strings = nullptr);
+    // The strings of a string file; nullptr for a unit or an unknown key.
+    const TIffStringList* Strings(const std::string& key) const;
+    const std::vector<std::string>& Keys() const { return keys_; }
+
+private:
+    std::vector<std::string> keys_;
+    std::unordered_map<std::string, std::shared_ptr<TIffStringList>> strings_;
+};
+
+// Loop labels made so far in a linked unit, by source line; shared with the
+// compilers of included units.
+using TLoopLabelCounts = std::unordered_map<std::int32_t, int>;
+
+class TCompiler {
+public:
+    using TMessageProc = std::function<void(const std::string&)>;
+
+    // Line argument of the message routines that stands for the scanner's
+    // current line.
+    static constexpr std::int32_t kCurrentLine = INT32_MIN;
+    // Deepest nesting of parentheses and statements that a unit may use.
+    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxUserParameters = 8;
+
+    // Each table or list not handed in is created and owned; those handed in
+    // are shared (they must outlive the compiler).
+    explicit TCompiler(TSymbolTable* symbols = nullptr, TStringList* rooms = nullptr,
+                       TStringList* defines = nullptr, TStringList* killBoard = nullptr,
+                       TIncludedFiles* includedFiles = nullptr);
+    ~TCompiler();
+    TCompiler(const TCompiler&) = delete;
+    TCompiler& operator=(const TCompiler&) = delete;
+
+    // ---- Settings (set by the owner before SetSource / Compile) ----
+    int Verbosity = 3;         // highest message level passed on
+    bool LineMarkers = true;   // handed to the scanner at SetSource
+    bool HaltOnError = true;   // an error raises ECompiler instead of recovering
+    bool Optimize = true;      // Finish runs the optimizer (mission, series)
+    bool Quiet = false;        // no messages, no `#FILE` builds
+    TMessageProc OnMessage;
+
+    // ---- Unit state ----
+    int UnitKind = ukUnit;
+    std::string UnitName;
+    std::string SourceText;
+    std::string SourceFileName;
+    std::int32_t FileIndex = -1;  // of SourceFileName in FileNames()
+    std::int32_t LastErrorLine = -1;
+    // Read by the templates when the unit is linked; set by `#` commands.
+    std::int32_t MissionNameId = 1;
+    std::string SectorName = "e.sec";
+    std::int32_t Background = 1;
+    // Directories ending in "/", searched in order; OutputPath is empty or
+    // ends in "/".
+    std::vector<std::string> SearchPath;
+    std::string OutputPath;
+    // Conditional compilation: 0 none open, 1 inside a taken part, 2 inside a
+    // part not taken; the else flag is set while an `#ELSE` part is skipped.
+    int IfdefState = 0;
+    bool IfdefElse = false;
+
+    // ---- Code generator state (per function) ----
+    int StackDepth = 0;
+    std::vector<std::string> BreakTargets;
+    std::string CurrentFunction;
+
+    TCompData Data;
+
+    TSymbolTable& Symbols() { return *symbols_; }
+    TStringList& Rooms() { return *rooms_; }
+    TStringList& Defines() { return *defines_; }
+    TStringList& KillBoard() { return *killBoard_; }
+    TIncludedFiles& IncludedFiles() { return *includedFiles_; }
+    TScanner& Scanner() { return *scanner_; }
+
+    // ---- Operations of a build, in the order of calls ----
+    static std::string GetVersion();  // "1.0 V24i"
+    void SetMessageHandler(TMessageProc proc) { OnMessage = std::move(proc); }
+    void SetSource(const std::string& text);
+    const std::string& GetSource() const { return SourceText; }
+    void SetFileName(const std::string& name);
+    void AddSearchPath(const std::string& path);
+    void SetOutputPath(const std::string& path);
+    void Compile();
+    // End-of-unit checks (functions and objects never implemented), then the
+    // optimizer over the code of a mission or series when Optimize is on.
+    void Finish();
+    // The unit's whole IFF source text.
+    std::string Link();
+
+    // ---- Messages and errors ----
+    // "[" + UnitName + ", " + line + "] " + text, when level <= Verbosity and
+    // not Quiet.
+    void Message(int level, const std::string& text, std::int32_t line = kCurrentLine);
+    // Reports "ERROR: " + text and where it was raised; raises ECompiler with
+    // HaltOnError, else skips to the next ";" (left unread) and returns.
+    void Error(const std::string& text, std::int32_t line = kCurrentLine,
+               std::source_location where = std::source_location::current());
+    void Hint(const std::string& text, std::int32_t line = kCurrentLine);
+    // Reads one token and compares it with text (exactly, or upper-cased).
+    void Expect(const std::string& text, bool exact,
+                std::source_location where = std::source_location::current());
+    void ExpectSemicolon(std::source_location where = std::source_location::current());
+    void ExpectComma(std::source_location where = std::source_location::current());
+    void Mismatch(const std::string& expected, const std::string& found,
+                  std::source_location where = std::source_location::current());
+    // Reads a constant value: 0 integer, 1 floating point, 2 any text.
+    std::string ParseConstant(int mode);
+    // Integer value of a number text; a text that does not convert is
+    // reported as an error (0 is used when the compiler recovers).
+    std::int32_t ToInteger(const std::string& text);
+
+    // ---- Tokens ----
+    std::string NextToken() { return scanner_->NextToken(); }
+    TTokenKind TokenKind() const { return scanner_->TokenKind(); }
+    // Text of the next token, without reading it; PeekKind() is its kind.
+    std::string PeekToken() { return scanner_->Peek(0); }
+    TTokenKind PeekKind();
+    bool AtEnd() { return PeekKind() == tkEndOfText; }
+    std::int32_t CurrentLine() const { return scanner_->Line(); }
+
+    // ---- Symbols ----
+    // Adds the record; a name already present is reported as redeclared.
+    void AddSymbol(const TSymbol& symbol);
+    // A record with Name, Text, Kind, FileIndex and Line of the current place.
+    TSymbol NewSymbol(const std::string& name, std::int32_t kind) const;
+    TSymbol DeclareVariable(const std::string& name, std::int32_t kind);
+    void DeclareParameter(const std::string& name);
+    void DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind);
+
+    // ---- Declarations and includes ----
+    void CompileDeclarations();
+    void CompileVariables(std::int32_t scope);
+    void CompileConstants(std::int32_t kind);
+    void CompileFunction();
+    void IncludeUnit(const std::string& name);
+    void IncludeStrings(const std::string& name);
+    // Number of a string of an included string file, read as "[" string "]"
+    // after the file's symbol; -1 when not found.
+    // The string read is left in *key when given.
+    std::int32_t ParseStringReference(const TSymbol& file, std::string* key = nullptr);
+
+    // ---- Objects and objectives (objects.cpp) ----
+    // At the declaration level, with `object` / `objective` next.
+    void CompileObject();
+    void CompileObjective();
+
+    // ---- Preprocessor (preproc.cpp) ----
+    // At the declaration level, with "#" next: a conditional directive or a
+    // command.
+    void CompileDirective();
+    // At a directive point inside a body, object or objective: when "#" and a
+    // conditional directive word are next, processes it and returns true;
+    // else reads nothing and returns false.
+    bool DirectivePoint();
+
+    // ---- Code generator (codegen.cpp) ----
+    // Appends a line with the shared indentation, or inserts it as it is at
+    // a position.
+    void Emit(const std::string& line, int position = -1);
+    void CompileFunctionBody();
+    void ParseExpression();
+    void CompileStatement();
+    void CompileStatementOrBlock();
+    void CompileBlock();
+    // The indentation shared by all compilers of the process.
+    static std::string& Indent();
+
+private:
+    // Counts one level of nesting; too deep is an error.
+    class TNesting {
+    public:
+        explicit TNesting(TCompiler& c);
+        ~TNesting() { --c_.nesting_; }
+        bool TooDeep() const { return tooDeep_; }
+
+    private:
+        TCompiler& c_;
+        bool tooDeep_;
+    };
+
+    void SkipToSemicolon();
+    // Whether the token after the next one is `wcp`.
+    bool NextIsWcp();
+    // Code generator parts.
+    void SimpleExpression();
+    void SignedTerm();
+    void Term();
+    void SignedFactor();
+    void Factor();
+    void SymbolReference();
+    void BinaryOperator(int level);
+    void Push();
+    void Pop();
+    void WcpCall(const TSymbol& function);
+    void UserCall(const TSymbol& function);
+    void Assignment();
+    void IfStatement();
+    void WhileStatement(bool isUntil);
+    void ForStatement();
+    void IncDecStatement(bool isDec);
+    void BreakStatement();
+    // The start and end labels of a loop made on the current line.
+    std::pair<std::string, std::string> LoopLabels(char startLetter);
+    void InsertFunctionPrologue(std::size_t bodyStart);
+
+    std::unique_ptr<TSymbolTable> ownSymbols_;
+    std::unique_ptr<TStringList> ownRooms_, ownDefines_, ownKillBoard_;
+    std::unique_ptr<TIncludedFiles> ownIncludedFiles_;
+    std::unique_ptr<TLoopLabelCounts> ownLoopLabels_;
+    TSymbolTable* symbols_;
+    TStringList* rooms_;
+    TStringList* defines_;
+    TStringList* killBoard_;
+    TIncludedFiles* includedFiles_;
+    TLoopLabelCounts* loopLabels_;
+    std::unique_ptr<TScanner> scanner_;
+    int nesting_ = 0;
+};
+
+}  // namespace vexmar
