@@ -1,0 +1,61 @@
+// Throughput of the script compiler on generated mission units of 10,000 and
+// 100,000 lines: globals, game functions, and many user functions with
+// locals, loops, conditions, calls and operators. Compile, end-of-unit checks,
+// optimizer and link all run. Equal lines/s at both sizes shows that
+// compiling is linear in the unit (symbol lookups do not scan the table).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "compiler/comp.h"
+
+namespace {
+
+constexpr int kLinesPerFunction = 13;
+
+std::string GeneratedUnit(int lines, int& lineCount) {
+    std::string s = "mission bench;\nfunction PlaySound(id, volume); wcp;\nconst LIMIT = 10;\n";
+    lineCount = 3;
+    for (int i = 0; lineCount + kLinesPerFunction <= lines; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string call = i == 0 ? "PlaySound(x, 1)" : "F" + std::to_string(i - 1) + "(x, 1)";
+        s += "var G" + n + " = " + n + ";\n";
+        s += "function F" + n + "(a, b);\n";
+        s += "var x, y = 3;\n";
+        s += "begin\n";
+        s += "  x := a + b * " + n + " - G" + std::to_string(i / 2) + ";\n";
+        s += "  if (x > LIMIT) then y := " + call + " else inc(y);\n";
+        s += "  while (y < x) do begin\n";
+        s += "    inc(y, 2);\n";
+        s += "    if (not y = 5) then break;\n";
+        s += "  end;\n";
+        s += "  G" + n + " := -y;\n";
+        s += "  result := x;\n";
+        s += "end;\n";
+        lineCount += kLinesPerFunction;
+    }
+    return s;
+}
+
+void BM_CompileUnit(benchmark::State& state) {
+    int lines = 0;
+    const std::string source = GeneratedUnit(static_cast<int>(state.range(0)), lines);
+    std::size_t textSize = 0;
+    for (auto _ : state) {
+        vexmar::TCompiler compiler;
+        compiler.SetSource(source);
+        compiler.SetFileName("bench.pas");
+        compiler.Compile();
+        compiler.Finish();
+        textSize = compiler.Link().size();
+        benchmark::DoNotOptimize(textSize);
+    }
+    state.counters["lines_per_second"] =
+        benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(source.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_CompileUnit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
