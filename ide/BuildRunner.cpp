@@ -69,16 +69,13 @@ bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
 
 void TBuildRunner::BuildIff(const std::string& sourceFileName) {
     TBusy busy(host_);
-    std::string input = TempDir() + "_vexmar.txt";
-    TFileLock lock(input);
-    lock.Replace(host_.IffText());
     auto append = [this](const std::string& line) { host_.AppendOutput(line); };
     auto save = [&](const std::string& data, const std::string& outputName) {
         std::string path = BuildOutputPath(outputName, sourceFileName);
         WriteFileAtomic(path, data);
         host_.AppendOutput(BuildReportLine(path, data.size()));
     };
-    services_.BuildIff(input, append, save);
+    services_.BuildIff(host_.IffText(), append, save);
 }
 
 }  // namespace vexmar

@@ -68,8 +68,9 @@ public:
 
 struct TBuildServices {
     std::function<std::unique_ptr<IUnitCompiler>()> NewCompiler;
-    // Runs the IFF source compiler over a file; errors raise.
-    std::function<void(const std::string& inputFile, const TMessageProc&, const TOutputProc&)> BuildIff;
+    // Saves IFF source text as the temporary file and runs the IFF source
+    // compiler over it; errors raise.
+    std::function<void(const std::string& iffText, const TMessageProc&, const TOutputProc&)> BuildIff;
 };
 
 class TBuildRunner {

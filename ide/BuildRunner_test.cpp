@@ -174,8 +174,8 @@ TEST(BuildRunner, BuildIffWritesBesideTheSourceAndReportsSizes) {
     host.iff = "IFF text\r\n";
     std::string seenInput;
     TBuildServices services;
-    services.BuildIff = [&](const std::string& input, const TMessageProc& msg, const TOutputProc& out) {
-        seenInput = ReadFileBytes(input);
+    services.BuildIff = [&](const std::string& text, const TMessageProc& msg, const TOutputProc& out) {
+        seenInput = text;
         msg("compiling");
         out(std::string(1234, 'x'), "m.mis");
         out("ab", dir.Path() + "sub/o.iff");

@@ -24,6 +24,9 @@ bool HasIffSignature(const std::string& fileName);
 // characters and spaces).
 std::string TrimBlanks(std::string_view text);
 
+// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 // "#,##0": thousands separated by ",".
 std::string FormatByteCount(std::uint64_t count);
 // "******* " + file + " (" + count + " bytes) *******".
@@ -37,6 +40,10 @@ std::string CaretText(int line, int column);        // "12:5"
 std::string IffViewCaption(int line, int column);   // "Iff [12:5]"
 std::string TopicCaption(const std::string& word);  // Topic: "word"
 std::string SavePromptText(const std::string& fileName);
+
+// A file dialog filter of "Description (patterns)|pattern;pattern|..." pairs
+// in the form of Qt's dialogs ("Description (*.a *.b);;..."); "*.*" is "*".
+std::string QtFileFilter(const std::string& filter);
 
 // The help page address: root + page ("help/" + word + ".html" for a topic).
 std::string HelpAddress(const std::string& root, const std::string& page);

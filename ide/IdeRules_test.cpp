@@ -27,6 +27,27 @@ TEST(IdeRules, Texts) {
     for (const char* local : {"file:///x", "/usr/share", "httpx://"}) EXPECT_FALSE(IsWebAddress(local)) << local;
 }
 
+TEST(IdeRules, Utf8Check) {
+    struct {
+        std::string bytes;
+        bool utf8;
+    } cases[] = {
+        {"plain", true},           {"caf\xC3\xA9", true},  {"\xE2\x82\xAC \xF0\x9F\x98\x80", true},
+        {"caf\xE9", false},        {"\xC3", false},         {"\xC0\xAF", false},
+        {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
+        {std::string("a\0b", 3), true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
+TEST(IdeRules, FileDialogFilters) {
+    EXPECT_EQ(QtFileFilter("Pascal File (*.pas)|*.pas|Text File (*.txt)|*.txt"),
+              "Pascal File (*.pas);;Text File (*.txt)");
+    EXPECT_EQ(QtFileFilter("Interchange File Format (*.iff; *.mis; *.srs; *.sec; *.eng)|"
+                           "*.iff;*.mis;*.srs;*.sec;*.eng|All Files (*.*)|*.*"),
+              "Interchange File Format (*.iff *.mis *.srs *.sec *.eng);;All Files (*)");
+}
+
 TEST(IdeRules, BuildOutputPath) {
     struct {
         const char* name;

@@ -116,7 +116,7 @@ void WriteFormPlacement(TIniFile& f, const std::string& section, const TFormPlac
 
 TToolPlacement ReadToolPlacement(const TIniFile& f, const std::string& section, const TToolPlacement& cur) {
     TToolPlacement p = cur;
-    p.Site = f.ReadString(section, "site", "");
+    p.Site = f.ReadString(section, "site", cur.Site);
     if (p.Site.empty()) {
         p.WindowState = f.ReadInteger(section, "windowstate", cur.WindowState);
         if (p.WindowState == 0) {

@@ -112,6 +112,7 @@ struct TToolPlacement {
     int Width = 0;
     bool Visible = true;
 };
+// A missing `site` keeps the current site; an empty one means floating.
 TToolPlacement ReadToolPlacement(const TIniFile& ini, const std::string& section,
                                  const TToolPlacement& current);
 // The rectangle is written only for a floating window in the normal state;

@@ -85,6 +85,9 @@ TEST(IdeSettings, PlacementRecords) {
     EXPECT_EQ(t.Site, "");
     EXPECT_EQ(std::vector<int>({t.Top, t.Left, t.Height, t.Width}), std::vector<int>({7, 8, 300, 400}));
     EXPECT_FALSE(t.Visible);
+    t = ReadToolPlacement(g, "frmIffView", {"RightDockPanel", 0, 1, 2, 3, 4, true});
+    EXPECT_EQ(t.Site, "RightDockPanel");
+    EXPECT_TRUE(t.Visible);
 }
 
 TEST(IdeSettings, HelpRootDefaultsToTheDocsBesideTheProgram) {

@@ -1,0 +1,20 @@
+// Binds the IDE's build steps to the core: the script compiler, the IFF source
+// compiler behind the shared temporary-file build stage, and the decoder.
+#pragma once
+
+#include <string>
+
+#include "decoder/decoders.h"
+#include "ide/BuildRunner.h"
+
+namespace vexmar {
+
+// A fresh `TCompiler` per compile and the build stage for Build Iff.
+TBuildServices CoreBuildServices();
+
+// The IFF source text of a binary IFF file, as the IDE shows it in an editor.
+// Side files of large chunks go to the private temporary directory.
+std::string DecodeIffForEditor(const std::string& fileName, int maxDecodeSize,
+                               const TSpecialDecoders& decoders);
+
+}  // namespace vexmar

@@ -1,0 +1,91 @@
+// An editor page: one source text in the editor control with the language
+// highlighter, its file (load, save, save as, the save prompt), its modified
+// flag and caret, the error-line mark of the last compile and the symbol
+// snapshot that the code intelligence reads.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ide/BuildRunner.h"
+#include "ide/IdeSettings.h"
+
+namespace vexmar {
+
+class TSymbolTable;
+class TSyntaxEdit;
+class TVexmarLexer;
+struct TIdeServices;
+
+inline constexpr const char* kSourceFilter = "Pascal File (*.pas)|*.pas|Text File (*.txt)|*.txt";
+inline constexpr int kTooltipDuration = 4000;
+
+class TfrmEdit : public QWidget, public IBuildEditor {
+    Q_OBJECT
+
+public:
+    // A new, empty, untitled source: "Untitled" + number + ".pas".
+    TfrmEdit(const TIdeServices& services, int untitledNumber, QWidget* parent = nullptr);
+    ~TfrmEdit() override;
+
+    TSyntaxEdit* Memo = nullptr;
+    // Called with each file that a load adds to the recent files.
+    std::function<void(const std::string&)> OnAddRecent;
+
+    // Loads a file (an empty name asks with the Open dialog); true when loaded.
+    bool Load(const std::string& name, bool addToRecent);
+    // Writes the text to its file, or asks for one (Save As) when the source
+    // has none yet. A failed write keeps the text modified and says why.
+    bool Save() override;
+    bool SaveAs();
+    // The save prompt before closing: true when the page may close.
+    bool CanClose();
+    // Text that exists only in the editor under a name of its own (a decoded file).
+    void SetUnsavedText(const std::string& fileName, const std::string& text);
+
+    std::string FileName() const override { return fileName_; }
+    std::string Caption() const;
+    bool HasFile() const { return hasFile_; }
+    std::string Text() const override;
+    void SetText(const std::string& text);
+    bool Modified() const;
+    void SetModified(bool modified);
+    int CaretLine() const;
+    int CaretColumn() const;
+    std::string WordAtCaret() const;
+
+    // What the Edit menu and the context menu enable.
+    bool CanUndo() const;
+    bool HasSelection() const;
+
+    // Build steps.
+    bool AutoSave() const override { return settings_.AutoSave; }
+    void ClearErrorLine() override;
+    void ShowErrorLine(int line) override;
+    void SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::string& searchPathText) override;
+    const TSymbolTable* Symbols() const { return symbols_.get(); }
+    const std::string& SearchPathText() const { return searchPathText_; }
+    const TEditorSettings& Settings() const { return settings_; }
+
+signals:
+    void CaptionChanged();
+
+private:
+    void SetFileName(const std::string& name);
+    bool WriteTo(const std::string& name);
+    std::string DirLoad() const;
+    void StoreDirLoad(const std::string& fileName) const;
+
+    const TIdeServices& services_;
+    std::string fileName_;
+    bool hasFile_ = false;
+    TEditorSettings settings_;
+    std::unique_ptr<TVexmarLexer> highlighter_;
+    std::unique_ptr<TSymbolTable> symbols_;
+    std::string searchPathText_;
+};
+
+}  // namespace vexmar

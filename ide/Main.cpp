@@ -1,0 +1,641 @@
+#include "ide/Main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <clocale>
+
+#include "compiler/Scanner.h"
+#include "editor/SyntaxEdit.h"
+#include "ide/Edit.h"
+#include "ide/IdeRules.h"
+#include "ide/IdeSettings.h"
+#include "ide/IffDThread.h"
+#include "ide/Settings.h"
+#include "ide/ToolWindows.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+
+namespace vexmar {
+namespace {
+
+TfrmMain* gMainForm = nullptr;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+struct TDockSite {
+    Qt::DockWidgetArea Area;
+    const char* Name;
+};
+constexpr TDockSite kDockSites[] = {{Qt::LeftDockWidgetArea, "LeftDockPanel"},
+                                    {Qt::RightDockWidgetArea, "RightDockPanel"},
+                                    {Qt::BottomDockWidgetArea, "BottomDockPanel"}};
+
+std::string SiteName(Qt::DockWidgetArea area) {
+    for (const auto& s : kDockSites)
+        if (s.Area == area) return s.Name;
+    return {};
+}
+
+Qt::DockWidgetArea SiteArea(const std::string& name) {
+    for (const auto& s : kDockSites)
+        if (SameText(name, s.Name)) return s.Area;
+    return Qt::NoDockWidgetArea;
+}
+
+// Keys that the editor pages' own commands use; the editor control keeps its
+// bindings of the clipboard, undo and select-all keys.
+const QKeySequence kPageKeys[] = {
+    QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_F4),
+    QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Space),
+    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Space)};
+const QKeySequence kControlKeys[] = {
+    QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::CTRL | Qt::Key_C),
+    QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::CTRL | Qt::Key_A)};
+
+// The program's build time in the system's short date and time format.
+QString BuildTime() {
+    QString stamp = QString::fromLatin1(__DATE__ " " __TIME__).simplified();
+    QDateTime built = QLocale::c().toDateTime(stamp, QStringLiteral("MMM d yyyy hh:mm:ss"));
+    return QLocale::system().toString(built, QLocale::ShortFormat);
+}
+
+}  // namespace
+
+TfrmMain* TfrmMain::Instance() { return gMainForm; }
+
+TfrmMain::TfrmMain(TIdeServices services, const QStringList& files, QWidget* parent)
+    : QMainWindow(parent), services_(std::move(services)) {
+    gMainForm = this;
+    setObjectName(QStringLiteral("frmMain"));
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("PageControl"));
+    Tabs->setDocumentMode(true);
+    setCentralWidget(Tabs);
+    CreateMenus();
+    CreateStatusBar();
+    CreateToolWindows();
+
+    std::setlocale(LC_NUMERIC, "C");
+    setWindowTitle(QString::fromLatin1(kMainCaption));
+
+    TIniFile ini(services_.SettingsFile);
+    maxDecodeSize_ = ReadMaxDecodeSize(ini);
+    for (std::size_t i = 0; i < decoders_.Count(); ++i)
+        decoders_.SetEnabled(i, DecoderEnabled(ini, decoders_.Name(i)));
+
+    if (files.isEmpty()) NewUnit();
+    for (const QString& f : files) Guarded([&] { Open(f.toStdString(), true); });
+
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(150);
+    connect(statusTimer_, &QTimer::timeout, this, &TfrmMain::UpdateStatus);
+    statusTimer_->start();
+    Guarded([&] { mru_.Load(TRegistryStore()); });
+    RebuildReopenMenu();
+}
+
+TfrmMain::~TfrmMain() {
+    for (const QPointer<TIffDThread>& t : decodeThreads_)
+        if (t) {
+            t->wait();
+            delete t.data();
+        }
+    if (gMainForm == this) gMainForm = nullptr;
+}
+
+template <class F>
+void TfrmMain::Guarded(F&& command) {
+    try {
+        command();
+    } catch (const std::exception& e) {
+        ShowError(e.what());
+    }
+}
+
+void TfrmMain::ShowError(const std::string& message) { services_.Dialogs.ShowError(this, message); }
+
+QAction* TfrmMain::Item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut) {
+    QAction* a = menu->addAction(QString::fromLatin1(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    return a;
+}
+
+void TfrmMain::CreateMenus() {
+    auto on = [this](QAction* a, void (TfrmMain::*command)()) {
+        connect(a, &QAction::triggered, this, [this, command] { Guarded([&] { (this->*command)(); }); });
+        return a;
+    };
+    auto onEditor = [this](QAction* a, void (*op)(TSyntaxEdit&)) {
+        connect(a, &QAction::triggered, this, [this, op] {
+            if (TfrmEdit* ed = ActiveEditor()) op(*ed->Memo);
+        });
+    };
+    auto hide = [](QAction* a) { a->setVisible(false); };
+    auto menu = [this](const char* name, const char* caption) {
+        QMenu* m = menuBar()->addMenu(QString::fromLatin1(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+
+    QMenu* file = menu("MenuFile", "&File");
+    on(Item(file, "MenuFileNewUnit", "New &Unit", QKeySequence(Qt::CTRL | Qt::Key_N)), &TfrmMain::MenuFileNewUnitClick);
+    hide(Item(file, "MenuFileNewProject", "New &Project", QKeySequence(Qt::CTRL | Qt::Key_P)));
+    on(Item(file, "MenuFileOpen", "&Open..."), &TfrmMain::MenuFileOpenClick);
+    ReopenMenu = file->addMenu(QStringLiteral("&Reopen"));
+    ReopenMenu->setObjectName(QStringLiteral("MenuFileReopen"));
+    on(Item(file, "MenuFileDecodeIff", "Decode IFF..."), &TfrmMain::MenuFileDecodeIffClick);
+    file->addSeparator();
+    on(Item(file, "MenuFileSave", "&Save"), &TfrmMain::MenuFileSaveClick);
+    on(Item(file, "MenuFileSaveAs", "Save &As..."), &TfrmMain::MenuFileSaveAsClick);
+    hide(Item(file, "MenuFileSaveProject", "Save Pro&ject"));
+    on(Item(file, "MenuFileSaveAll", "Sa&ve All"), &TfrmMain::MenuFileSaveAllClick);
+    file->addSeparator();
+    on(Item(file, "MenuFileClose", "&Close"), &TfrmMain::MenuFileCloseClick);
+    on(Item(file, "MenuFileCloseAll", "C&lose All"), &TfrmMain::MenuFileCloseAllClick);
+    file->addSeparator();
+    on(Item(file, "MenuFileSettings", "Se&ttings..."), &TfrmMain::MenuFileSettingsClick);
+    file->addSeparator();
+    on(Item(file, "MenuFileExit", "E&xit"), &TfrmMain::MenuFileExitClick);
+
+    QMenu* edit = menu("MenuEdit", "&Edit");
+    onEditor(Item(edit, "MenuEditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+             [](TSyntaxEdit& m) { m.undo(); });
+    edit->addSeparator();
+    onEditor(Item(edit, "MenuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)), [](TSyntaxEdit& m) { m.cut(); });
+    onEditor(Item(edit, "MenuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
+             [](TSyntaxEdit& m) { m.copy(); });
+    onEditor(Item(edit, "MenuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
+             [](TSyntaxEdit& m) { m.paste(); });
+    onEditor(Item(edit, "MenuEditDelete", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+             [](TSyntaxEdit& m) { m.removeSelectedText(); });
+    edit->addSeparator();
+    onEditor(Item(edit, "MenuEditSelectAll", "Se&lect All", QKeySequence(Qt::CTRL | Qt::Key_A)),
+             [](TSyntaxEdit& m) { m.selectAll(); });
+
+    // The search and symbol-list commands belong to the editor pages' code
+    // intelligence, which connects them.
+    QMenu* search = menu("MenuSearch", "&Search");
+    Item(search, "MenuEditFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
+    Item(search, "MenuEditSearchAgain", "Search &Again", QKeySequence(Qt::Key_F3));
+    Item(search, "MenuEditReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_R));
+    search->addSeparator();
+    Item(search, "MenuEditFindGotoLine", "&Go to Line Number...", QKeySequence(Qt::CTRL | Qt::Key_L));
+    search->addSeparator();
+    Item(search, "MenuEditFindSymbolBrowser", "&Symbol Browser", QKeySequence(Qt::CTRL | Qt::Key_S));
+    Item(search, "MenuEditFindFunctionList", "&Function List...", QKeySequence(Qt::CTRL | Qt::Key_G));
+    Item(search, "MenuEditFindObjectList", "&Object List...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    Item(search, "MenuEditFindConstList", "Constant List", QKeySequence(Qt::CTRL | Qt::Key_T));
+
+    QMenu* view = menu("MenuView", "&View");
+    view->menuAction()->setVisible(false);
+
+    QMenu* compile = menu("MenuCompile", "&Compile");
+    on(Item(compile, "MenuCompileCompile", "Com&pile", QKeySequence(Qt::CTRL | Qt::Key_F9)),
+       &TfrmMain::MenuCompileCompileClick);
+    on(Item(compile, "CompileandEdit1", "Compile && &Edit"), &TfrmMain::CompileandEdit1Click);
+    on(Item(compile, "MenuCompileBuild", "&Compile && Build Iff", QKeySequence(Qt::Key_F9)),
+       &TfrmMain::MenuCompileBuildClick);
+    hide(Item(compile, "CompilerusingCommandLineCompiler1", "Compiler &using CommandLine Compiler"));
+    hide(Item(compile, "MenuCompileAll", "Compile && Build &All"));
+    compile->addSeparator();
+    on(Item(compile, "MenuCompileBuildIff", "&Build Iff"), &TfrmMain::MenuCompileBuildIffClick);
+
+    // Loading extensions is connected by the extension interface.
+    QMenu* ext = menu("MenuExtensions", "E&xtensions");
+    Item(ext, "MenuExtLoad", "&Load...");
+
+    QMenu* help = menu("MenuHelp", "&Help");
+    on(Item(help, "MenuHelpTopic", "&Topic: ", QKeySequence(Qt::Key_F1)), &TfrmMain::MenuHelpTopicClick);
+    help->addSeparator();
+    struct {
+        const char* name;
+        const char* caption;
+        const char* page;
+    } pages[] = {{"MenuHelpLanguage", "&Language", "index.html"},
+                 {"MenuHelpObjects", "&Objects", "objects.html"},
+                 {"MenuHelpProperties", "&Properties", "props.html"},
+                 {"MenuHelpFunctions", "&Functions", "func.html"}};
+    for (const auto& p : pages)
+        connect(Item(help, p.name, p.caption), &QAction::triggered, this,
+                [this, page = std::string(p.page)] { Guarded([&] { ShowHelpPage(page); }); });
+    help->addSeparator();
+    on(Item(help, "MenuHelpAbout", "&About..."), &TfrmMain::MenuHelpAboutClick);
+
+    connect(file, &QMenu::aboutToShow, this, &TfrmMain::UpdateFileMenu);
+    connect(edit, &QMenu::aboutToShow, this, &TfrmMain::UpdateEditMenu);
+    connect(help, &QMenu::aboutToShow, this, &TfrmMain::UpdateHelpMenu);
+    // The enabling is for the open menu; closed, the shortcuts stay usable
+    // and each command checks for itself.
+    for (QMenu* m : {file, edit, help})
+        connect(m, &QMenu::aboutToHide, this, [m] {
+            for (QAction* a : m->actions()) a->setEnabled(true);
+        });
+}
+
+void TfrmMain::CreateStatusBar() {
+    StatusPanel0 = new QLabel(this);
+    StatusPanel1 = new QLabel(this);
+    statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(StatusPanel1, 1);
+}
+
+void TfrmMain::CreateToolWindows() {
+    Help = new TfrmHelp(this);
+    IffView = new TfrmIffView(this);
+    Output = new TfrmOutput(this);
+    const std::pair<QDockWidget*, Qt::DockWidgetArea> tools[] = {
+        {Help, Qt::LeftDockWidgetArea}, {IffView, Qt::RightDockWidgetArea}, {Output, Qt::BottomDockWidgetArea}};
+    for (auto [dock, area] : tools) {
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+        RestoreToolPlacement(dock, area);
+        connect(dock, &QDockWidget::dockLocationChanged, this,
+                [this, dock = dock](Qt::DockWidgetArea a) { FitDockSite(dock, a); });
+    }
+    TIniFile ini(services_.SettingsFile);
+    Help->Root = ReadHelpRoot(ini, services_.ProgramDir);
+    int bottom = ini.ReadInteger(ini::kMain, "pheigth", 120);
+    resizeDocks({Help, IffView}, {260, 260}, Qt::Horizontal);
+    resizeDocks({Output}, {bottom >= 20 ? bottom : 120}, Qt::Vertical);
+
+    QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("MenuView"));
+    const std::pair<QDockWidget*, const char*> toggles[] = {
+        {IffView, "&IFF Source"}, {Output, "&Output"}, {Help, "&Help"}};
+    for (auto [dock, caption] : toggles) {
+        QAction* a = dock->toggleViewAction();
+        a->setText(QString::fromLatin1(caption));
+        view->addAction(a);
+    }
+}
+
+void TfrmMain::RestoreToolPlacement(QDockWidget* dock, Qt::DockWidgetArea defaultArea) {
+    TToolPlacement current{SiteName(defaultArea), 0, dock->y(), dock->x(), dock->height(), dock->width(), true};
+    TToolPlacement p = ReadToolPlacement(TIniFile(services_.SettingsFile), dock->objectName().toStdString(), current);
+    Qt::DockWidgetArea area = SiteArea(p.Site);
+    addDockWidget(area == Qt::NoDockWidgetArea ? defaultArea : area, dock);
+    if (area == Qt::NoDockWidgetArea) {
+        dock->setFloating(true);
+        if (p.WindowState == 0) {
+            dock->move(p.Left, p.Top);
+            dock->resize(p.Width, p.Height);
+        }
+    }
+    dock->setVisible(p.Visible);
+}
+
+void TfrmMain::FitDockSite(QDockWidget* dock, Qt::DockWidgetArea area) {
+    if (dock->isFloating()) return;
+    if ((area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) && dock->width() < 20)
+        resizeDocks({dock}, {260}, Qt::Horizontal);
+    if (area == Qt::BottomDockWidgetArea && dock->height() < 20) resizeDocks({dock}, {120}, Qt::Vertical);
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    QTimer::singleShot(0, this, [this] { Guarded([this] { FirstShown(); }); });
+}
+
+void TfrmMain::FirstShown() {
+    if (TIniFile(services_.SettingsFile).ReadString(ini::kMain, "sopath", "").empty()) ShowSettings();
+    TIniFile ini(services_.SettingsFile);
+    TFormPlacement p = ReadFormPlacement(ini, "frmMain", {0, x(), y(), width(), height()});
+    if (p.WindowState == 2) {
+        showMaximized();
+    } else if (p.WindowState == 1) {
+        showMinimized();
+    } else {
+        move(p.Left, p.Top);
+        resize(p.Width, p.Height);
+    }
+    for (const auto& [name, value] : ini.ReadSection(ini::kAutoLoadExt))
+        if (services_.LoadExtension) services_.LoadExtension(name);
+    SetScannerClass(ReadFastScanner(ini) ? TScannerClass::Fast : TScannerClass::Standard);
+    if (TfrmEdit* ed = ActiveEditor()) ed->Memo->setFocus();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    for (TfrmEdit* ed : Editors())
+        if (!ed->CanClose()) {
+            event->ignore();
+            return;
+        }
+    try {
+        SavePlacements();
+    } catch (const std::exception&) {
+        // An unwritable settings file must not keep the program from ending.
+    }
+    try {
+        TRegistryStore store;
+        mru_.Save(store);
+    } catch (const std::exception&) {
+    }
+    statusTimer_->stop();
+    event->accept();
+}
+
+void TfrmMain::SavePlacements() {
+    TIniFile f(services_.SettingsFile);
+    int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    WriteFormPlacement(f, "frmMain", {state, x(), y(), width(), height()});
+    int bottom = 0;
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(Help), static_cast<QDockWidget*>(IffView),
+                              static_cast<QDockWidget*>(Output)}) {
+        bool docked = !dock->isFloating();
+        Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (docked && area == Qt::BottomDockWidgetArea && dock->isVisible()) bottom = std::max(bottom, dock->height());
+        WriteToolPlacement(f, dock->objectName().toStdString(),
+                           {docked ? SiteName(area) : "", 0, dock->y(), dock->x(), dock->height(), dock->width(),
+                            true});
+    }
+    f.WriteInteger(ini::kMain, "pheigth", bottom);
+    f.UpdateFile();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    StatusPanel0->setFixedWidth(std::max(0, width() - 80));
+}
+
+TfrmEdit* TfrmMain::ActiveEditor() const { return qobject_cast<TfrmEdit*>(Tabs->currentWidget()); }
+
+std::vector<TfrmEdit*> TfrmMain::Editors() const {
+    std::vector<TfrmEdit*> out;
+    for (int i = 0; i < Tabs->count(); ++i)
+        if (auto* ed = qobject_cast<TfrmEdit*>(Tabs->widget(i))) out.push_back(ed);
+    return out;
+}
+
+TfrmEdit* TfrmMain::CreateEditor() {
+    auto* ed = new TfrmEdit(services_, untitledCounter_++, nullptr);
+    ed->OnAddRecent = [this](const std::string& name) { AddRecent(name); };
+    for (QAction* a : findChildren<QAction*>()) {
+        if (a->shortcut().isEmpty()) continue;
+        bool controlKey = false;
+        for (const QKeySequence& k : kControlKeys) controlKey = controlKey || a->shortcut() == k;
+        if (!controlKey) ed->Memo->ReleaseKey(a->shortcut()[0].toCombined());
+    }
+    for (const QKeySequence& k : kPageKeys) ed->Memo->ReleaseKey(k[0].toCombined());
+    return ed;
+}
+
+void TfrmMain::AddEditorTab(TfrmEdit* editor) {
+    Tabs->addTab(editor, Q(editor->Caption()));
+    connect(editor, &TfrmEdit::CaptionChanged, this,
+            [this, editor] { Tabs->setTabText(Tabs->indexOf(editor), Q(editor->Caption())); });
+    ActivateEditor(editor);
+}
+
+void TfrmMain::ActivateEditor(TfrmEdit* editor) {
+    Tabs->setCurrentWidget(editor);
+    editor->Memo->setFocus();
+}
+
+void TfrmMain::DropBlankActiveEditor() {
+    TfrmEdit* active = ActiveEditor();
+    if (!active || !TrimBlanks(active->Text()).empty()) return;
+    Tabs->removeTab(Tabs->indexOf(active));
+    active->hide();
+    active->deleteLater();
+}
+
+TfrmEdit* TfrmMain::NewUnit() {
+    TfrmEdit* ed = CreateEditor();
+    AddEditorTab(ed);
+    return ed;
+}
+
+TfrmEdit* TfrmMain::Open(const std::string& fileName, bool addToRecent) {
+    std::string file = fileName;
+    if (!file.empty()) {
+        if (std::optional<std::string> found = ResolveExisting(file)) file = *found;
+        if (HasIffSignature(file)) {
+            DecodeFile(file);
+            return nullptr;
+        }
+        for (TfrmEdit* ed : Editors())
+            if (SameText(ed->FileName(), file)) {
+                if (ed != ActiveEditor()) DropBlankActiveEditor();
+                ActivateEditor(ed);
+                return ed;
+            }
+    }
+    std::unique_ptr<TfrmEdit> ed(CreateEditor());
+    if (!ed->Load(file, addToRecent)) return nullptr;
+    DropBlankActiveEditor();
+    AddEditorTab(ed.get());
+    return ed.release();
+}
+
+bool TfrmMain::CloseEditor(TfrmEdit* editor) {
+    if (!editor->CanClose()) return false;
+    Tabs->removeTab(Tabs->indexOf(editor));
+    editor->hide();
+    editor->deleteLater();
+    return true;
+}
+
+void TfrmMain::DecodeFile(const std::string& fileName) {
+    if (ReadUseSeparateThread(TIniFile(services_.SettingsFile))) {
+        decodeThreads_.removeAll(QPointer<TIffDThread>());
+        auto* thread = new TIffDThread(services_.Decode, fileName, maxDecodeSize_, decoders_, this,
+                                       [this](const std::string& f, const std::string& text, const std::string& error) {
+                                           DecodeFinished(f, text, error);
+                                       });
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        decodeThreads_.append(thread);
+        thread->start(QThread::LowPriority);
+        return;
+    }
+    std::string text, error;
+    SetBusy(true);
+    try {
+        text = services_.Decode(fileName, maxDecodeSize_, decoders_);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    SetBusy(false);
+    DecodeFinished(fileName, text, error);
+}
+
+void TfrmMain::DecodeFinished(const std::string& fileName, const std::string& text, const std::string& error) {
+    if (!error.empty()) {
+        ShowError(error);
+        return;
+    }
+    DropBlankActiveEditor();
+    TfrmEdit* ed = CreateEditor();
+    ed->SetUnsavedText(fileName + ".pas", text);
+    AddEditorTab(ed);
+}
+
+bool TfrmMain::Compile() {
+    TfrmEdit* ed = ActiveEditor();
+    if (!ed) return false;
+    return TBuildRunner(*this, services_.Build, services_.SettingsFile).Compile(*ed);
+}
+
+void TfrmMain::BuildIff() {
+    TfrmEdit* ed = ActiveEditor();
+    if (!ed) return;
+    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName());
+}
+
+void TfrmMain::ShowHelpPage(const std::string& page) {
+    std::string address = HelpAddress(Help->Root, page);
+    if (IsWebAddress(address)) {
+        services_.Dialogs.OpenWebAddress(address);
+        return;
+    }
+    Help->Navigate(address);
+    Help->show();
+    Help->raise();
+}
+
+void TfrmMain::AddRecent(const std::string& fileName) {
+    mru_.Add(fileName);
+    RebuildReopenMenu();
+}
+
+void TfrmMain::RebuildReopenMenu() {
+    ReopenMenu->clear();
+    for (const TRegMru::TEntry& e : mru_.Items()) {
+        QString caption = Q(e.FileName);
+        caption.replace(QLatin1Char('&'), QLatin1String("&&"));
+        QAction* a = ReopenMenu->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, name = e.FileName] { Guarded([&] { Open(name, true); }); });
+    }
+}
+
+void TfrmMain::ShowSettings() {
+    TfrmSettings dialog(services_.SettingsFile, services_.ProgramDir, decoders_,
+                        [this](const TSettingsValues& v) { maxDecodeSize_ = ParseMaxDecodeSize(v.MaxDecodeSize); }, this);
+    dialog.OnError = [this](const std::string& message) { ShowError(message); };
+    services_.Dialogs.Exec(&dialog);
+}
+
+void TfrmMain::UpdateStatus() {
+    TfrmEdit* ed = ActiveEditor();
+    StatusPanel1->setText(ed ? Q(CaretText(ed->CaretLine(), ed->CaretColumn())) : QString());
+    IffView->UpdateCaption();
+}
+
+static void Enable(QMainWindow* w, const char* name, bool enabled) {
+    if (QAction* a = w->findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(enabled);
+}
+
+void TfrmMain::UpdateFileMenu() {
+    TfrmEdit* ed = ActiveEditor();
+    Enable(this, "MenuFileClose", ed);
+    Enable(this, "MenuFileCloseAll", ed);
+    Enable(this, "MenuFileSave", ed && ed->Modified());
+    Enable(this, "MenuFileSaveAs", ed);
+}
+
+void TfrmMain::UpdateEditMenu() {
+    TfrmEdit* ed = ActiveEditor();
+    bool selection = ed && ed->HasSelection();
+    Enable(this, "MenuEditUndo", ed && ed->CanUndo());
+    Enable(this, "MenuEditCut", selection);
+    Enable(this, "MenuEditCopy", selection);
+    Enable(this, "MenuEditPaste", ed);
+    Enable(this, "MenuEditDelete", selection);
+}
+
+void TfrmMain::UpdateHelpMenu() {
+    TfrmEdit* ed = ActiveEditor();
+    std::string word = ed ? ed->WordAtCaret() : std::string();
+    QAction* topic = findChild<QAction*>(QStringLiteral("MenuHelpTopic"));
+    topic->setText(Q(TopicCaption(word)));
+    topic->setEnabled(!word.empty());
+}
+
+void TfrmMain::SetBusy(bool busy) {
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+void TfrmMain::ShowOutput() {
+    Output->show();
+    Output->raise();
+}
+
+void TfrmMain::ClearOutput() { Output->Clear(); }
+void TfrmMain::AppendOutput(const std::string& line) { Output->AppendLine(line); }
+std::string TfrmMain::IffText() const { return IffView->Text(); }
+void TfrmMain::SetIffText(const std::string& text) { IffView->SetText(text); }
+
+void TfrmMain::MenuFileNewUnitClick() { NewUnit(); }
+void TfrmMain::MenuFileOpenClick() { Open("", true); }
+
+void TfrmMain::MenuFileDecodeIffClick() {
+    TIniFile ini(services_.SettingsFile);
+    std::vector<std::string> files = services_.Dialogs.OpenFiles(
+        this, {kIffFilter, ".iff", ini.ReadString(ini::kMain, "DirDecodeIff", ""), "", true});
+    if (files.empty()) return;
+    for (const std::string& f : files) Guarded([&] { DecodeFile(f); });
+    TIniFile f(services_.SettingsFile);
+    f.WriteString(ini::kMain, "DirDecodeIff", ExtractFilePath(files.front()));
+    f.UpdateFile();
+}
+
+void TfrmMain::MenuFileSaveClick() {
+    if (TfrmEdit* ed = ActiveEditor()) ed->Save();
+}
+
+void TfrmMain::MenuFileSaveAsClick() {
+    if (TfrmEdit* ed = ActiveEditor()) ed->SaveAs();
+}
+
+void TfrmMain::MenuFileSaveAllClick() {
+    for (TfrmEdit* ed : Editors()) ed->Save();
+}
+
+void TfrmMain::MenuFileCloseClick() {
+    if (TfrmEdit* ed = ActiveEditor()) CloseEditor(ed);
+}
+
+void TfrmMain::MenuFileCloseAllClick() {
+    std::vector<TfrmEdit*> editors = Editors();
+    for (auto it = editors.rbegin(); it != editors.rend(); ++it)
+        if (!CloseEditor(*it)) return;
+}
+
+void TfrmMain::MenuFileSettingsClick() { ShowSettings(); }
+void TfrmMain::MenuFileExitClick() { close(); }
+void TfrmMain::MenuCompileCompileClick() { Compile(); }
+
+void TfrmMain::CompileandEdit1Click() {
+    if (!Compile()) return;
+    TfrmEdit* ed = NewUnit();
+    ed->SetText(IffText());
+    ActivateEditor(ed);
+}
+
+void TfrmMain::MenuCompileBuildClick() {
+    if (Compile()) BuildIff();
+}
+
+void TfrmMain::MenuCompileBuildIffClick() { BuildIff(); }
+
+void TfrmMain::MenuHelpTopicClick() {
+    TfrmEdit* ed = ActiveEditor();
+    std::string word = ed ? ed->WordAtCaret() : std::string();
+    if (!word.empty()) ShowHelpPage(TopicPage(word));
+}
+
+void TfrmMain::MenuHelpAboutClick() {
+    services_.Dialogs.ShowInfo(this, "About", AboutText(BuildTime().toStdString()));
+}
+
+}  // namespace vexmar

@@ -1,0 +1,377 @@
+#include "ide/Main.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBrowser>
+
+#include <filesystem>
+
+#include "compiler/Scanner.h"
+#include "editor/SyntaxEdit.h"
+#include "ide/IdeRules.h"
+#include "ide/WidgetTesting.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+
+namespace vexmar {
+namespace {
+
+using TMainWindow = TIdeTest;
+
+// A binary IFF file: one form with one chunk holding the long 5.
+const std::string kIffBytes("FORM\0\0\0\x10MISNVERS\0\0\0\x04\x05\0\0\0", 24);
+
+std::string Example() { return ReadFileBytes(VEXMAR_SOURCE_DIR "/examples/demo.pas"); }
+
+TEST_F(TMainWindow, MenusCaptionsShortcutsAndHiddenItems) {
+    Start();
+    EXPECT_EQ(main->windowTitle().toStdString(), "Vexmar Console 3.0d (Compiler: 1.0 V24i)");
+    std::vector<std::string> menus;
+    for (QAction* a : main->menuBar()->actions())
+        if (a->isVisible()) menus.push_back(a->text().toStdString());
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Compile", "E&xtensions", "&Help"}));
+    struct {
+        const char* name;
+        const char* caption;
+        const char* shortcut;
+        bool visible;
+    } items[] = {
+        {"MenuFileNewUnit", "New &Unit", "Ctrl+N", true},
+        {"MenuFileNewProject", "New &Project", "Ctrl+P", false},
+        {"MenuFileOpen", "&Open...", "", true},
+        {"MenuFileDecodeIff", "Decode IFF...", "", true},
+        {"MenuFileSave", "&Save", "", true},
+        {"MenuFileSaveAs", "Save &As...", "", true},
+        {"MenuFileSaveProject", "Save Pro&ject", "", false},
+        {"MenuFileSaveAll", "Sa&ve All", "", true},
+        {"MenuFileClose", "&Close", "", true},
+        {"MenuFileCloseAll", "C&lose All", "", true},
+        {"MenuFileSettings", "Se&ttings...", "", true},
+        {"MenuFileExit", "E&xit", "", true},
+        {"MenuEditUndo", "&Undo", "Ctrl+Z", true},
+        {"MenuEditCut", "Cu&t", "Ctrl+X", true},
+        {"MenuEditCopy", "&Copy", "Ctrl+C", true},
+        {"MenuEditPaste", "&Paste", "Ctrl+V", true},
+        {"MenuEditDelete", "&Delete", "Ctrl+Del", true},
+        {"MenuEditSelectAll", "Se&lect All", "Ctrl+A", true},
+        {"MenuEditFind", "&Find...", "Ctrl+F", true},
+        {"MenuEditSearchAgain", "Search &Again", "F3", true},
+        {"MenuEditReplace", "&Replace...", "Ctrl+R", true},
+        {"MenuEditFindGotoLine", "&Go to Line Number...", "Ctrl+L", true},
+        {"MenuEditFindSymbolBrowser", "&Symbol Browser", "Ctrl+S", true},
+        {"MenuEditFindFunctionList", "&Function List...", "Ctrl+G", true},
+        {"MenuEditFindObjectList", "&Object List...", "Ctrl+O", true},
+        {"MenuEditFindConstList", "Constant List", "Ctrl+T", true},
+        {"MenuCompileCompile", "Com&pile", "Ctrl+F9", true},
+        {"CompileandEdit1", "Compile && &Edit", "", true},
+        {"MenuCompileBuild", "&Compile && Build Iff", "F9", true},
+        {"CompilerusingCommandLineCompiler1", "Compiler &using CommandLine Compiler", "", false},
+        {"MenuCompileAll", "Compile && Build &All", "", false},
+        {"MenuCompileBuildIff", "&Build Iff", "", true},
+        {"MenuExtLoad", "&Load...", "", true},
+        {"MenuHelpTopic", "&Topic: ", "F1", true},
+        {"MenuHelpLanguage", "&Language", "", true},
+        {"MenuHelpObjects", "&Objects", "", true},
+        {"MenuHelpProperties", "&Properties", "", true},
+        {"MenuHelpFunctions", "&Functions", "", true},
+        {"MenuHelpAbout", "&About...", "", true},
+    };
+    for (const auto& i : items) {
+        QAction* a = Action(i.name);
+        ASSERT_NE(a, nullptr) << i.name;
+        EXPECT_EQ(a->text().toStdString(), i.caption) << i.name;
+        EXPECT_EQ(a->shortcut().toString().toStdString(), i.shortcut) << i.name;
+        EXPECT_EQ(a->isVisible(), i.visible) << i.name;
+    }
+    auto* reopen = main->findChild<QMenu*>("MenuFileReopen");
+    ASSERT_NE(reopen, nullptr);
+    EXPECT_EQ(reopen->title().toStdString(), "&Reopen");
+}
+
+TEST_F(TMainWindow, StartsWithOneUntitledPageAndDocksTheToolWindows) {
+    Start();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Untitled0.pas"});
+    EXPECT_EQ(main->dockWidgetArea(main->Help), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(main->dockWidgetArea(main->IffView), Qt::RightDockWidgetArea);
+    EXPECT_EQ(main->dockWidgetArea(main->Output), Qt::BottomDockWidgetArea);
+    main->NewUnit();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Untitled0.pas", "Untitled1.pas"}));
+    main->Output->close();
+    EXPECT_FALSE(main->Output->isVisible());
+    EXPECT_NE(main->Output, nullptr);
+}
+
+TEST_F(TMainWindow, MenusEnableByTheActiveEditor) {
+    Start();
+    main->show();
+    QMenu* file = main->findChild<QMenu*>("MenuFile");
+    QMenu* edit = main->findChild<QMenu*>("MenuEdit");
+    QMenu* help = main->findChild<QMenu*>("MenuHelp");
+    auto enabled = [&](std::initializer_list<const char*> names) {
+        std::string out;
+        for (const char* n : names) out += Action(n)->isEnabled() ? '1' : '0';
+        return out;
+    };
+    const auto fileItems = {"MenuFileClose", "MenuFileCloseAll", "MenuFileSave", "MenuFileSaveAs"};
+    const auto editItems = {"MenuEditUndo", "MenuEditCut", "MenuEditCopy", "MenuEditPaste", "MenuEditDelete"};
+
+    emit file->aboutToShow();
+    EXPECT_EQ(enabled(fileItems), "1101");
+    emit edit->aboutToShow();
+    EXPECT_EQ(enabled(editItems), "00010");
+    emit help->aboutToShow();
+    EXPECT_EQ(Action("MenuHelpTopic")->text().toStdString(), "Topic: \"\"");
+    EXPECT_FALSE(Action("MenuHelpTopic")->isEnabled());
+
+    TfrmEdit* ed = main->ActiveEditor();
+    ed->Memo->insert(QStringLiteral("begin  end"));
+    ed->Memo->setSelection(0, 0, 0, 5);
+    emit file->aboutToShow();
+    EXPECT_EQ(enabled(fileItems), "1111");
+    emit edit->aboutToShow();
+    EXPECT_EQ(enabled(editItems), "11111");
+    ed->Memo->SetCaret(1, 9);
+    emit help->aboutToShow();
+    EXPECT_EQ(Action("MenuHelpTopic")->text().toStdString(), "Topic: \"end\"");
+    EXPECT_TRUE(Action("MenuHelpTopic")->isEnabled());
+
+    emit edit->aboutToHide();  // closed menus leave the shortcuts usable
+    EXPECT_EQ(enabled(editItems), "11111");
+    main->CloseEditor(ed);  // modified: the prompt answers Cancel
+    ASSERT_EQ(main->Editors().size(), 1u);
+    promptAnswers = {TSaveAnswer::No};
+    Trigger("MenuFileClose");
+    EXPECT_TRUE(main->Editors().empty());
+    emit file->aboutToShow();
+    EXPECT_EQ(enabled(fileItems), "0000");
+    emit edit->aboutToShow();
+    EXPECT_EQ(enabled(editItems), "00000");
+}
+
+TEST_F(TMainWindow, OpenReplacesTheEmptyPageAndActivatesAnOpenFile) {
+    std::string a = dir.Write("src/Alpha.pas", "unit alpha;\r\n");
+    std::string b = dir.Write("src/beta.pas", "unit beta;\r\n");
+    Start();
+    main->ActiveEditor()->Memo->setText(QStringLiteral("  \r\n\t"));  // blank still counts as empty
+    openAnswers = {{a}};
+    Trigger("MenuFileOpen");
+    EXPECT_EQ(Captions(), std::vector<std::string>{"Alpha.pas"});
+    EXPECT_EQ(main->ActiveEditor()->Text(), "unit alpha;\r\n");
+    EXPECT_FALSE(main->ActiveEditor()->Modified());
+    EXPECT_EQ(openSpecs.back().Filter, "Pascal File (*.pas)|*.pas|Text File (*.txt)|*.txt");
+    EXPECT_EQ(Setting("editor", "DirLoad"), dir.Path() + "src/");
+
+    main->Open(b, true);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Alpha.pas", "beta.pas"}));
+    std::string upper = dir.Path() + "src/ALPHA.PAS";
+    EXPECT_EQ(main->Open(upper, true), main->Editors()[0]);
+    EXPECT_EQ(main->ActiveEditor(), main->Editors()[0]);
+    EXPECT_EQ(main->Editors().size(), 2u);
+    ASSERT_EQ(main->RecentFiles().Items().size(), 2u);
+    EXPECT_EQ(main->RecentFiles().Items()[0].FileName, a);
+
+    openAnswers = {};  // a cancelled dialog changes nothing
+    Trigger("MenuFileOpen");
+    EXPECT_EQ(main->Editors().size(), 2u);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(TMainWindow, OpenDecodesBinaryIffFilesWhateverTheirName) {
+    std::string f = dir.Write("m.pas", kIffBytes);
+    std::string shortFile = dir.Write("s.pas", "FOR");
+    Start();
+    EXPECT_EQ(main->Open(f, true), nullptr);
+    ASSERT_EQ(Captions(), std::vector<std::string>{"m.pas.pas"});
+    EXPECT_EQ(main->ActiveEditor()->Text().substr(0, 3), "IFF");
+    EXPECT_NE(main->Open(shortFile, true), nullptr);
+    EXPECT_EQ(main->ActiveEditor()->Text(), "FOR");
+    ASSERT_EQ(main->RecentFiles().Items().size(), 1u);  // decoded files are not added
+}
+
+TEST_F(TMainWindow, DecodeIffLeavesOnlyAnUnsavedEditor) {
+    for (const char* threaded : {"0", "1"}) {
+        WriteSetting("iffd", "UseSeparateThread", threaded);
+        std::string f1 = dir.Write(std::string("in") + threaded + "/a.mis", kIffBytes);
+        std::string f2 = dir.Write(std::string("in") + threaded + "/b.iff", kIffBytes);
+        Start();
+        openAnswers = {{f1, f2}};
+        Trigger("MenuFileDecodeIff");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->Editors().size() == 2; }, 5000)) << threaded;
+        EXPECT_EQ(openSpecs.back().Filter, kIffFilter);
+        EXPECT_TRUE(openSpecs.back().Multiple);
+        for (TfrmEdit* ed : main->Editors()) {
+            EXPECT_TRUE(ed->Modified());
+            EXPECT_FALSE(ed->HasFile());
+            EXPECT_EQ(ed->Text().substr(0, 5), "IFF \"");
+            EXPECT_FALSE(std::filesystem::exists(ed->FileName())) << ed->FileName();
+        }
+        EXPECT_EQ(main->Editors()[0]->FileName(), f1 + ".pas");
+        EXPECT_EQ(Setting("main", "DirDecodeIff"), dir.Path() + "in" + threaded + "/");
+        EXPECT_TRUE(errors.empty());
+        main.reset();
+    }
+}
+
+TEST_F(TMainWindow, DecodeErrorsAreReported) {
+    std::string f = dir.Path() + "gone.iff";
+    Start();
+    main->DecodeFile(f);
+    EXPECT_EQ(main->Editors().size(), 1u);
+    ASSERT_EQ(errors.size(), 1u) << main->ActiveEditor()->Text();
+}
+
+TEST_F(TMainWindow, CompileErrorMarksTheLineAndKeepsTheIffView) {
+    Start();
+    TfrmEdit* ed = main->ActiveEditor();
+    std::string text = "mission m;\r\n";
+    for (int i = 0; i < 8; ++i) text += "\r\n";
+    text += "function Main;\r\nbegin\r\n  x := 3;\r\nend;\r\n";  // the error is on line 12
+    ed->SetText(text);
+    main->SetIffText("previous");
+    Trigger("MenuCompileCompile");
+    EXPECT_EQ(ed->Memo->ErrorLine(), 12);
+    EXPECT_EQ(ed->CaretLine(), 12);
+    EXPECT_EQ(ed->CaretColumn(), 1);
+    auto lines = OutputLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "[m, 12] ERROR: expected \"<statement>\" but found \"X\""),
+              lines.end());
+    EXPECT_EQ(main->IffText(), "previous");
+    EXPECT_EQ(ed->Symbols(), nullptr);
+
+    ed->SetText(Example());
+    Trigger("MenuCompileCompile");
+    EXPECT_EQ(ed->Memo->ErrorLine(), 0);
+    EXPECT_EQ(main->IffText().substr(0, 4), "IFF ");
+    EXPECT_NE(ed->Symbols(), nullptr);
+}
+
+TEST_F(TMainWindow, BuildIffWritesBesideTheSource) {
+    std::string src = dir.Write("proj/demo.pas", Example());
+    Start({QString::fromStdString(src)});
+    ASSERT_EQ(Captions(), std::vector<std::string>{"demo.pas"});
+    Trigger("MenuCompileBuild");
+    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "proj/demo.mis"));
+    auto lines = OutputLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(0, 8), "******* ");
+    EXPECT_NE(lines.back().find(dir.Path() + "proj/demo.mis ("), std::string::npos) << lines.back();
+
+    // Compile & Edit puts the IFF text into a new page.
+    Trigger("CompileandEdit1");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"demo.pas", "Untitled1.pas"}));
+    EXPECT_EQ(main->ActiveEditor()->Text().substr(0, 4), "IFF ");
+
+    // An IFF error ends the command with an error box.
+    main->SetIffText("IFF \"x.mis\"\r\n{\r\n  FORM \"AB\"\r\n");
+    Trigger("MenuCompileBuildIff");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(TMainWindow, CommandLineFilesAreOpenedAndAMissingOneIsReported) {
+    std::string a = dir.Write("a.pas", "unit a;");
+    Start({QString::fromStdString(dir.Path() + "missing.pas"), QString::fromStdString(a)});
+    EXPECT_EQ(Captions(), std::vector<std::string>{"a.pas"});
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Cannot open file \"" + dir.Path() + "missing.pas\". No such file or directory");
+    EXPECT_EQ(main->RecentFiles().Items().size(), 1u);
+}
+
+TEST_F(TMainWindow, ClosingAsksEveryEditorAndStoresPlacementAndRecentFiles) {
+    std::string a = dir.Write("a.pas", "unit a;");
+    {
+        TRegistryStore store;
+        store.WriteValues(kMruKey, {{"Count", "2"}, {"H0", "/old/x.pas"}, {"H1", a}});
+    }
+    Start({QString::fromStdString(a)});
+    ASSERT_EQ(main->RecentFiles().Items().size(), 2u);
+    EXPECT_EQ(main->RecentFiles().Items()[1].FileName, "/old/x.pas");
+    EXPECT_EQ(main->ReopenMenu->actions().size(), 2);
+
+    main->NewUnit()->SetText("changed");
+    main->ActiveEditor()->SetModified(true);
+    promptAnswers = {TSaveAnswer::Cancel};
+    EXPECT_FALSE(main->close());
+    EXPECT_EQ(prompts, std::vector<std::string>{"Save changes to Untitled1.pas?"});
+    promptAnswers = {TSaveAnswer::No};
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(Setting("frmMain", "WindowState"), "0");
+    EXPECT_EQ(Setting("frmOutput", "site"), "BottomDockPanel");
+    EXPECT_EQ(Setting("frmHelp", "visible"), "1");
+    EXPECT_NE(Setting("main", "pheigth"), "<none>");
+    TRegistryStore store;
+    EXPECT_EQ(store.ReadValue(kMruKey, "H0").value_or(""), a);
+    EXPECT_EQ(store.ReadValue(kMruKey, "MaxFiles").value_or(""), "16");
+}
+
+TEST_F(TMainWindow, ToolWindowsReturnWhereTheyWere) {
+    WriteSetting("frmOutput", "site", "LeftDockPanel");
+    WriteSetting("frmHelp", "site", "");
+    WriteSetting("frmHelp", "left", "40");
+    WriteSetting("frmHelp", "top", "50");
+    WriteSetting("frmIffView", "visible", "0");
+    Start();
+    EXPECT_EQ(main->dockWidgetArea(main->Output), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(main->Help->isFloating());
+    EXPECT_EQ(main->Help->pos(), QPoint(40, 50));
+    main->show();
+    EXPECT_FALSE(main->IffView->isVisible());
+}
+
+TEST_F(TMainWindow, FirstShowAsksForTheGameDirectoryAndSetsTheScanner) {
+    WriteSetting("main", "sopath", "");
+    WriteSetting("compiler", "fast_scanner", "1");
+    int dialogs = 0;
+    execDialog = [&](QDialog* d) {
+        EXPECT_EQ(d->objectName().toStdString(), "frmSettings");
+        return ++dialogs, int(QDialog::Rejected);
+    };
+    SetScannerClass(TScannerClass::Standard);
+    Start();
+    main->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs == 1; }, 2000));
+    QTest::qWait(10);
+    EXPECT_EQ(ScannerClass(), TScannerClass::Fast);
+    SetScannerClass(TScannerClass::Standard);
+}
+
+TEST_F(TMainWindow, HelpPages) {
+    Start();
+    main->ActiveEditor()->SetText("while x");
+    Trigger("MenuHelpTopic");
+    EXPECT_EQ(main->Help->Browser->source().toString().toStdString(),
+              "file://" + dir.Path() + "prog/docs/help/while.html");
+    Trigger("MenuHelpObjects");
+    EXPECT_EQ(main->Help->Browser->source().fileName().toStdString(), "objects.html");
+    main.reset();
+
+    WriteSetting("help", "root", "https://example.org/docs/");
+    Start();
+    Trigger("MenuHelpFunctions");
+    EXPECT_EQ(webAddresses, std::vector<std::string>{"https://example.org/docs/func.html"});
+    Trigger("MenuHelpAbout");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("info: Console Version 3.0d\n\rCompiler: 1.0 V24i\n\r\n\rBuilt on: ", 0), 0u);
+    EXPECT_GT(errors[0].size(), 70u);
+}
+
+TEST_F(TMainWindow, StatusBarAndIffCaptionFollowTheCarets) {
+    Start();
+    main->ActiveEditor()->SetText("ab\r\ncdef");
+    main->ActiveEditor()->Memo->SetCaret(2, 3);
+    main->SetIffText("IFF\r\n\tx");
+    QTextCursor c = main->IffView->MemoIff->textCursor();
+    c.setPosition(6);
+    main->IffView->MemoIff->setTextCursor(c);
+    main->UpdateStatus();
+    EXPECT_EQ(main->StatusPanel1->text().toStdString(), "2:3");
+    EXPECT_EQ(main->IffView->windowTitle().toStdString(), "Iff [2:3]");
+    EXPECT_EQ(main->IffText(), "IFF\r\n\tx");
+}
+
+}  // namespace
+}  // namespace vexmar
