@@ -142,7 +142,12 @@ private:
         out_.Line("FORM \"" + id + "\"");
         out_.Line("{");
         SetContext(id);
-        formEnds_.push(form.Start + 8 + form.Size);
+        // The text closes forms innermost first, so a form that ends after a form
+        // it lies in cannot be written back as it is.
+        const std::int64_t end = form.Start + 8 + form.Size;
+        if (!formEnds_.empty() && end > formEnds_.top())
+            Note("a form that runs past the end of the form it is in at offset " + HexText(form.Start));
+        formEnds_.push(end);
         out_.Indent();
     }
 

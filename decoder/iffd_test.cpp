@@ -130,6 +130,8 @@ TEST(IffDecoder, ExactModeNotesWhatCannotBeRebuilt) {
     badPad[12 + 8 + 3] = 'x';
     std::string tooLong = Form("MISN", Chunk("VERS", Le32(1)));
     tooLong[7] = 20;  // the form claims 4 bytes more than it holds
+    std::string overlapping = Form("OUTR", Form("INNR", Chunk("DATA", Le32(1))));
+    overlapping[7] = 16;  // the outer form ends right after the inner form's header
     struct Case {
         const char* name;
         std::string data;
@@ -141,6 +143,8 @@ TEST(IffDecoder, ExactModeNotesWhatCannotBeRebuilt) {
         {"a pad byte that is not zero", badPad, {"a pad byte that is missing or not zero at offset 17"}},
         {"a form longer than its contents", tooLong,
          {"a form size that does not match its contents, ending at offset 1C"}},
+        {"a form running past the form it is in", overlapping,
+         {"a form that runs past the end of the form it is in at offset C"}},
         {"a chunk outside every form", Chunk("VERS", Le32(1)), {"a chunk outside every form at offset 0"}},
         {"a form id without text", Form(std::string("\x01\x02\x03\x04"), ""), {"a form id that has no text at offset 0"}},
     };
