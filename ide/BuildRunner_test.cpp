@@ -4,7 +4,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "compiler/SymbolTable.h"
+#include "ide/CoreBackend.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/TestDir.h"
@@ -166,6 +170,27 @@ TEST(BuildRunner, FailedCompileMarksTheLineAndKeepsTheViewAndSymbols) {
         EXPECT_FALSE(r.editor.gotSymbols) << c.what;
         EXPECT_EQ(r.host.log.back(), "idle") << c.what;
     }
+}
+
+TEST(BuildRunner, CompilesTheBundledExampleQuickly) {
+    TTestDir dir;
+    TFakeHost host;
+    TFakeEditor editor;
+    editor.text = ReadFileBytes(VEXMAR_SOURCE_DIR "/examples/demo.pas");
+    editor.file = VEXMAR_SOURCE_DIR "/examples/demo.pas";
+    TBuildRunner runner(host, CoreBuildServices(), dir.Path() + "vexmar.ini");
+    double worst = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runner.Compile(editor));
+        worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::printf("compile of the bundled example: at most %.2f ms\n", worst);
+    EXPECT_EQ(host.iff.substr(0, 4), "IFF ");
+    EXPECT_TRUE(editor.gotSymbols);
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(worst, 50.0);
+#endif
 }
 
 TEST(BuildRunner, BuildIffWritesBesideTheSourceAndReportsSizes) {

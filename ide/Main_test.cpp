@@ -5,8 +5,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QElapsedTimer>
 #include <QTextBrowser>
+#include <QTimer>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "compiler/Scanner.h"
@@ -213,6 +216,39 @@ TEST_F(TMainWindow, DecodeIffLeavesOnlyAnUnsavedEditor) {
         EXPECT_TRUE(errors.empty());
         main.reset();
     }
+}
+
+TEST_F(TMainWindow, ThreadedDecodeOfALargeFileKeepsTheWindowResponsive) {
+    auto bigEndian = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    // 20 MB: one form of 2,560 chunks of 8 KB, each going to a side file.
+    std::string body = "MISN";
+    const std::string chunk = "DATA" + bigEndian(8192) + std::string(8192, '\x01');
+    for (int i = 0; i < 2560; ++i) body += chunk;
+    std::string f = dir.Write("big.iff", "FORM" + bigEndian(static_cast<std::uint32_t>(body.size())) + body);
+    WriteSetting("iffd", "UseSeparateThread", "1");
+    Start();
+    main->show();
+    QElapsedTimer clock;
+    qint64 last = 0, worst = 0;
+    bool done = false;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        // The gap that ends with the decoded page includes the hand-over itself.
+        done = done || main->ActiveEditor()->Caption() == "big.iff.pas";
+        if (!done) worst = std::max(worst, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    tick.start();
+    main->DecodeFile(f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 120000));
+    std::printf("threaded decode of 20 MB: %lld ms, longest pause of the window: %lld ms\n",
+                static_cast<long long>(clock.elapsed()), static_cast<long long>(worst));
+    EXPECT_LT(worst, 100);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(TMainWindow, DecodeErrorsAreReported) {
