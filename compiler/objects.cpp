@@ -1,0 +1,325 @@
+// Objects and objectives of a unit: their declarations become property text
+// for the output and symbols that scripts can refer to.
+#include <climits>
+#include <string>
+
+#include "compiler/comp.h"
+#include "compiler/properties.h"
+#include "iffsource/IffCompiler.h"
+#include "platform/Paths.h"
+
+namespace vexmar {
+
+namespace {
+
+// Lines of one objective's MOBJ chunk.
+constexpr std::size_t kObjectiveLines = 12;
+
+// The constant reader's mode for a value: 0 integer, 1 floating point, 2 text.
+int ReadMode(TValueKind kind) {
+    switch (kind) {
+        case TValueKind::Integer: return 0;
+        case TValueKind::Float: return 1;
+        default: return 2;
+    }
+}
+
+// An integer value as the line of a long item: the text as read, except that
+// a number the IFF source cannot hold as written (the binary notation "%101")
+// is written in decimal, so the value reaches the file instead of failing the
+// build there.
+std::string IntegerText(const std::string& text) {
+    if (IffIntValue(text)) return text;
+    const auto value = TryStrToIntEx(text);
+    return value ? std::to_string(*value) : text;
+}
+
+const char* ValueType(TValueKind kind) {
+    switch (kind) {
+        case TValueKind::Integer: return "long ";
+        case TValueKind::Float: return "float ";
+        default: return "cstring ";
+    }
+}
+
+// Tells whether an error was reported while one item was read. A compiler
+// that recovers has then skipped to the next ";": the item is dropped there,
+// so that the rest of the declaration is read in step instead of each later
+// item being misread as well.
+class TErrorWatch {
+public:
+    explicit TErrorWatch(TCompiler& c) : c_(c), saved_(c.LastErrorLine) { c_.LastErrorLine = kNone; }
+    ~TErrorWatch() {
+        if (!Raised()) c_.LastErrorLine = saved_;
+    }
+    TErrorWatch(const TErrorWatch&) = delete;
+    TErrorWatch& operator=(const TErrorWatch&) = delete;
+    bool Raised() const { return c_.LastErrorLine != kNone; }
+
+private:
+    // The compiler always reports a real line number.
+    static constexpr std::int32_t kNone = INT32_MIN;
+    TCompiler& c_;
+    std::int32_t saved_;
+};
+
+// Reads the declarations of one object or objective for a compiler.
+class TObjectReader {
+public:
+    explicit TObjectReader(TCompiler& c) : c_(c) {}
+
+    // Processes the conditional directives that stand at a directive point.
+    void DirectivePoints() {
+        while (c_.PeekToken() == "#") {
+            const std::int32_t before = c_.Scanner().Position();
+            if (!c_.DirectivePoint() || c_.Scanner().Position() == before) return;
+        }
+    }
+
+    // After an error: the ";" where the recovering compiler stopped ends the
+    // item.
+    void Resync() {
+        if (c_.PeekKind() == tkSemicolon) c_.NextToken();
+    }
+
+    bool NextIsWord(const char* word) {
+        const std::string token = c_.PeekToken();
+        return c_.PeekKind() == tkIdentifier && UpperCase(token) == word;
+    }
+
+    // `word` ":" then a coordinate, taken literally: one token, with a sign
+    // token ("+", "-" or "or") joined to it.
+    std::string Coordinate(const char* word) {
+        DirectivePoints();
+        TErrorWatch watch(c_);
+        c_.Expect(word, false);
+        if (!watch.Raised()) c_.Expect(":", true);
+        std::string value;
+        if (!watch.Raised()) {
+            value = c_.NextToken();
+            if (value == "+" || value == "-" || LowerCase(value) == "or") value += c_.NextToken();
+            c_.ExpectSemicolon();
+        }
+        if (watch.Raised()) Resync();
+        return value;
+    }
+
+    // An objective item: `word` ":" integer ";".
+    std::string ObjectiveItem(const char* word) {
+        DirectivePoints();
+        TErrorWatch watch(c_);
+        c_.Expect(word, false);
+        std::string value;
+        if (!watch.Raised()) c_.Expect(":", true);
+        if (!watch.Raised()) value = IntegerText(c_.ParseConstant(0));
+        if (!watch.Raised()) c_.ExpectSemicolon();
+        if (watch.Raised()) Resync();
+        return value;
+    }
+
+    // "end" ";" closing an object or objective.
+    void End() {
+        TErrorWatch watch(c_);
+        c_.Expect("end", false);
+        if (!watch.Raised()) c_.ExpectSemicolon();
+    }
+
+    // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
+    // into lines. A property with an error is left out.
+    void Property(TStringList& lines) {
+        const std::string keyword = c_.NextToken();
+        const std::int32_t line = c_.CurrentLine();
+        TErrorWatch watch(c_);
+        if (UpperCase(keyword) == "WING") {
+            c_.Error("WING not supported!");
+            Resync();
+            return;
+        }
+        const TProperty* property = FindProperty(keyword);
+        if (!property) {
+            c_.Mismatch("<property>", keyword);
+            Resync();
+            return;
+        }
+        c_.Expect(":", true);
+        TStringList values;
+        std::string procedure;
+        bool first = true;
+        for (const TPropertyLine& l : property->Lines) {
+            if (watch.Raised()) break;
+            if (l.Kind == TValueKind::Fixed) {
+                values.emplace_back(l.Text);
+                continue;
+            }
+            if (!first) c_.ExpectComma();
+            first = false;
+            if (watch.Raised()) break;
+            std::string value = c_.ParseConstant(ReadMode(l.Kind));
+            if (l.Kind == TValueKind::Integer) value = IntegerText(value);
+            values.push_back(ValueType(l.Kind) + value + std::string(l.Text));
+            if (l.Kind == TValueKind::String) procedure = value;
+        }
+        if (!watch.Raised()) c_.ExpectSemicolon();
+        if (watch.Raised()) {
+            Resync();
+            return;
+        }
+        lines.push_back("  FORM \"PROP\"");
+        lines.push_back("  {");
+        lines.push_back("    CHUNK " + ChunkIdText(property->Id) + " // " + std::string(property->Comment));
+        lines.push_back("    {");
+        for (const std::string& v : values) lines.push_back("      " + v);
+        lines.push_back("    }");
+        lines.push_back("  }");
+        if (property->IsProgram) DeclareProcedure(procedure, line);
+    }
+
+    // A program property's procedure is a user function that the unit must
+    // implement, unless the name is known already.
+    void DeclareProcedure(const std::string& name, std::int32_t line) {
+        if (c_.Symbols().IndexOf(UpperCase(name)) >= 0) return;
+        TSymbol function = c_.NewSymbol(name, skUserFunction);
+        function.Value = 0;
+        function.Line = line;
+        c_.AddSymbol(function);
+    }
+
+private:
+    TCompiler& c_;
+};
+
+}  // namespace
+
+void TCompiler::CompileObject() {
+    TObjectReader reader(*this);
+    NextToken();  // object
+    const std::string name = NextToken();
+    // A forward declaration gives way to the declaration that follows it.
+    if (const TSymbol* previous = Symbols().Find(name); previous && previous->Kind == skObject &&
+                                                          previous->Value == 0)
+        Symbols().Remove(UpperCase(name));
+
+    if (PeekKind() == tkSemicolon) {
+        TSymbol forward = NewSymbol(name, skObject);
+        forward.Value = 0;
+        AddSymbol(forward);
+        Message(1, "adding object forward declaration: " + name);
+        NextToken();  // ;
+        return;
+    }
+
+    TSymbol object = NewSymbol(name, skObject);
+    object.Value = 1;
+    // The name the game knows the object by: its identifier or the `as` name.
+    std::string gameName = name;
+    const TObjectType* type = nullptr;
+    {
+        TErrorWatch watch(*this);
+        Expect("(", true);
+        if (!watch.Raised()) {
+            const std::string keyword = NextToken();
+            type = FindObjectType(keyword);
+            if (!type) Mismatch("<object type>", keyword);
+        }
+        if (!watch.Raised()) Expect(")", true);
+        if (!watch.Raised() && PeekKind() == tkIdentifier && UpperCase(PeekToken()) == "AS") {
+            NextToken();
+            gameName = NextToken();
+            object.Text = "\"" + gameName + "\"";
+        }
+        if (watch.Raised()) reader.Resync();
+    }
+    AddSymbol(object);
+    Data.NameList.push_back(object.Text);
+
+    reader.DirectivePoints();
+    std::string model;
+    if (reader.NextIsWord("OBJ")) {
+        TErrorWatch watch(*this);
+        NextToken();
+        Expect(":", true);
+        if (!watch.Raised()) model = ParseConstant(2);
+        if (!watch.Raised()) ExpectSemicolon();
+        if (watch.Raised()) reader.Resync();
+    }
+    const std::string x = reader.Coordinate("x");
+    const std::string y = reader.Coordinate("y");
+    const std::string z = reader.Coordinate("z");
+
+    const std::string typeText = type && !type->FixedText.empty() ? std::string(type->FixedText) : model;
+    const std::int32_t typeNumber = type ? type->Number : 0;
+    TStringList lines{
+        "FORM \"OBJ_\"",
+        "{",
+        "  CHUNK \"TYPE\"",
+        "  {",
+        "    cstring \"" + typeText + "\"",
+        "  }",
+        "  CHUNK \"COMN\"",
+        "  {",
+        "    crc32 \"" + gameName + "\"",
+        "    float " + x,
+        "    float " + y,
+        "    float " + z,
+        "  }",
+        "  FORM \"PLST\"",
+        "  {",
+        "    FORM \"PROP\"",
+        "    {",
+        "      CHUNK " + ChunkIdText(kObjPropTypeId) + " // OBJ_PROP_TYPE",
+        "      {",
+        "        long " + std::to_string(typeNumber),
+        "      }",
+        "    }",
+    };
+
+    for (;;) {
+        reader.DirectivePoints();
+        const TTokenKind kind = PeekKind();
+        if (kind == tkEnd || kind == tkEndOfText) break;
+        const std::int32_t before = Scanner().Position();
+        TStringList group;
+        reader.Property(group);
+        for (std::string& l : group) lines.push_back("  " + std::move(l));
+        if (Scanner().Position() == before) NextToken();  // never stand still
+    }
+    reader.End();
+    lines.push_back("  }");
+    lines.push_back("}");
+    Data.ObjectLines.insert(Data.ObjectLines.end(), std::make_move_iterator(lines.begin()),
+                            std::make_move_iterator(lines.end()));
+}
+
+void TCompiler::CompileObjective() {
+    TObjectReader reader(*this);
+    NextToken();  // objective
+    const std::string name = NextToken();
+    TSymbol objective = NewSymbol(name, skObjective);
+    objective.Text = std::to_string(Data.ObjectiveLines.size() / kObjectiveLines);
+    AddSymbol(objective);
+
+    const std::string hidden = reader.ObjectiveItem("hidden");
+    const std::string type = reader.ObjectiveItem("type");
+    const std::string text = reader.ObjectiveItem("text");
+    const std::string status = reader.ObjectiveItem("status");
+    const std::string counter = reader.ObjectiveItem("counter");
+    reader.End();
+
+    const TStringList lines{
+        "CHUNK \"MOBJ\"",
+        "{",
+        "  long " + hidden + " // hidden",
+        "  long " + type + " // type",
+        "  long " + text + " // string1",
+        "  long " + text + " // string2",
+        "  long " + status + " // status",
+        "  long " + counter + " // counter",
+        "  long 0",
+        "  long 0",
+        "  long 0",
+        "}",
+    };
+    Data.ObjectiveLines.insert(Data.ObjectiveLines.end(), lines.begin(), lines.end());
+}
+
+}  // namespace vexmar
