@@ -27,7 +27,11 @@ void CheckRebuild(const std::string& text, std::string_view bytes) {
         fuzz::Fail(std::string("an exact text does not compile: ") + e.what() + "\n" + text);
     }
     if (outputs.size() != 1) fuzz::Fail("an exact text gave " + std::to_string(outputs.size()) + " files");
-    if (outputs[0] != bytes) fuzz::Fail("an exact text without notes rebuilds other bytes\n" + text);
+    if (outputs[0] == bytes) return;
+    std::size_t at = 0;
+    while (at < outputs[0].size() && at < bytes.size() && outputs[0][at] == bytes[at]) ++at;
+    fuzz::Fail("an exact text without notes rebuilds other bytes: " + std::to_string(outputs[0].size()) + " for " +
+               std::to_string(bytes.size()) + ", the first difference at offset " + std::to_string(at) + "\n" + text);
 }
 
 }  // namespace

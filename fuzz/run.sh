@@ -52,7 +52,8 @@ for target in "${targets[@]}"; do
   if [ $rc -ne 0 ] || ls "$artifacts" | grep -q .; then
     status=1
     echo "fuzz: $target FAILED (exit $rc); report:" >&2
-    grep -E -A40 '^==[0-9]+==|runtime error|ERROR: libFuzzer|SUMMARY' "$log" | head -80 >&2
+    # The report without libFuzzer's progress lines: the failure text and its stack.
+    grep -E -v '^#[0-9]+[[:space:]]|^INFO:|^MS:|^[[:space:]]+#[0-9]+ 0x[0-9a-f]+ in fuzzer::' "$log" | tail -n 60 >&2
     for repro in "$artifacts"/*; do
       [ -f "$repro" ] || continue
       echo "fuzz: reproducer $repro ($(stat -c %s "$repro") bytes); rerun: $bin $repro" >&2

@@ -1,0 +1,11 @@
+ iff "hand.iff";
+{
+  FORM "TEST"
+  {
+    CHUNK "DATA"
+    {
+      long 1, 2
+      cstring "hand written"
+    }
+  }
+}
