@@ -4,7 +4,7 @@ iff "hand.iff";
   {
     CHUNK "DATA"
     {
-      long 1, 2
+      long[2] 1, 2
       cstring "hand written"
     }
   }
