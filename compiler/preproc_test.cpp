@@ -6,6 +6,7 @@
 #include "compiler/TestCompile.h"
 #include "compiler/build.h"
 #include "compiler/special_path.h"
+#include "iff/IffStrings.h"
 #include "platform/Files.h"
 #include "platform/TestDir.h"
 
@@ -173,6 +174,30 @@ TEST(Preprocessor, IncludedUnitShares) {
     EXPECT_EQ(t.C.Background, 1);
     EXPECT_EQ(t.C.Data.GfProc, "");
     EXPECT_EQ(t.C.Data.MainProc, "");
+}
+
+// Each name of the list is loaded in turn; string references serve as values.
+TEST(Preprocessor, IncludeAndStringsLists) {
+    TTestDir dir;
+    for (const char* name : {"one.eng", "two.eng"}) {
+        TIffStringList list;
+        for (const char* s : {"A", "B", "C"}) list.Add(s);
+        list.SaveToFile(dir.Path() + name);
+    }
+    dir.Write("u1.pas", "unit u1; var a;");
+    dir.Write("u2.pas", "unit u2; var b;");
+    TTestCompile t;
+    t.C.AddSearchPath(dir.Path());
+    ASSERT_EQ(t.Run("mission t; #STRINGS one, Two; #INCLUDE u1, U2; #NAME: two[\"C\"]; #SETROOMS(one[\"B\"]);"),
+              "");
+    for (const char* name : {"ONE", "TWO"}) {
+        const TSymbol* file = t.C.Symbols().Find(name);
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(file->Kind, skStringFile) << name;
+    }
+    EXPECT_EQ(Joined(t.C.Data.FlagList), "a,b");
+    EXPECT_EQ(t.C.MissionNameId, 2);
+    EXPECT_EQ(Joined(t.C.Rooms()), "1");
 }
 
 TEST(Preprocessor, PathConstantAdded) {
