@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 
 #include <sstream>
 
@@ -99,6 +103,58 @@ TEST_F(VexmarccTest, FileNameIsNotTakenForAnOption) {
     ASSERT_EQ(::chdir(here.c_str()), 0);
     EXPECT_EQ(status_, esDone) << out;
     EXPECT_TRUE(FileExists(dir_.Path() + "m.mis")) << out;
+}
+
+}  // namespace
+}  // namespace vexmar
+
+namespace vexmar {
+namespace {
+
+struct TProcessResult {
+    int status;
+    std::string output;
+};
+
+TProcessResult RunProgram(const std::string& commandLine) {
+    TProcessResult result{-1, ""};
+    FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) result.output.append(buf, n);
+    int raw = ::pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+// The program as users run it: a copy without lib/ beside it, so the missing
+// standard-unit folder is hinted even when silent.
+TEST(VexmarccProcess, StatusesAndLines) {
+    TTestDir dir;
+    std::string program = dir.Path() + "bin/vexmarcc";
+    dir.Write("bin/.keep", "");
+    std::filesystem::copy_file(std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc", program);
+    std::string source = dir.Write("m.pas", kMission);
+    std::string env = "VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " ";
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", esUsage, {"Usage: vexmarcc <filename> [options]"}},
+        {source + " -p*", esUsage, {"Invalid option: \"-p*\""}},
+        {"-lpc", esDone, {"$compiler$: " + dir.Path() + "bin"}},
+        {source + " -S -o" + dir.Path(),
+         esDone,
+         {"[, 0] HINT: " + dir.Path() + "bin/lib/ doesn't exist", "******* " + dir.Path() + "m.mis ******* ("}},
+        {dir.Path() + "gone/x.pas", esFailed, {"x.pas not found!"}},
+    };
+    for (const Case& c : cases) {
+        TProcessResult r = RunProgram(env + program + " " + c.args);
+        SCOPED_TRACE(c.args + "\n" + r.output);
+        EXPECT_EQ(r.status, c.status);
+        for (const std::string& line : c.lines) EXPECT_NE(r.output.find(line), std::string::npos) << line;
+    }
 }
 
 }  // namespace
