@@ -318,7 +318,7 @@ void TIffCompiler::WriteCrc32() {
     writer_->WriteCRC(text);
 }
 
-void TIffCompiler::CopyFile(std::source_location where) {
+void TIffCompiler::CopyFile(TSourceLocation where) {
     const std::string name = ReadName("<name>", where);
     std::optional<std::string> bytes;
     if (const auto path = ExistingFile(name)) {
@@ -343,18 +343,18 @@ bool TIffCompiler::TakeIf(std::string_view text) {
     return true;
 }
 
-void TIffCompiler::Expect(std::string_view text, std::source_location where) {
+void TIffCompiler::Expect(std::string_view text, TSourceLocation where) {
     const std::string found = Next();
     if (found != text) ExpectedError(text, found, where);
 }
 
-std::string TIffCompiler::ReadName(std::string_view part, std::source_location where) {
+std::string TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
     std::string name = Next();
     if (!IsName(Kind())) ExpectedError(part, name, where);
     return name;
 }
 
-std::uint32_t TIffCompiler::ReadId(std::source_location where) {
+std::uint32_t TIffCompiler::ReadId(TSourceLocation where) {
     const std::string name = ReadName("<name>", where);
     if (name.size() < 4) ExpectedError("<name>", name, where);
     return IffId(name);
@@ -367,7 +367,7 @@ TTokenKind TIffCompiler::ReadSignedToken(std::string& text) {
 }
 
 // A signed identifier is looked up with its sign, and so is never a constant.
-std::int32_t TIffCompiler::ReadInteger(std::source_location where) {
+std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
     std::string text;
     const TTokenKind kind = ReadSignedToken(text);
     std::optional<std::int32_t> value;
@@ -419,7 +419,7 @@ const std::string& TIffCompiler::Substitute(const std::string& text) {
 
 // ---- errors ------------------------------------------------------------------
 
-void TIffCompiler::Error(const std::string& text, std::source_location where) {
+void TIffCompiler::Error(const std::string& text, TSourceLocation where) {
     const std::string message = "[error] line " + std::to_string(scanner_ ? scanner_->Line() : 0) + ": " + text;
     if (OnMessage) {
         OnMessage(0, message);
@@ -428,7 +428,7 @@ void TIffCompiler::Error(const std::string& text, std::source_location where) {
     throw EIffCompiler(message);
 }
 
-void TIffCompiler::ExpectedError(std::string_view part, std::string_view found, std::source_location where) {
+void TIffCompiler::ExpectedError(std::string_view part, std::string_view found, TSourceLocation where) {
     Error("expected " + std::string(part) + ", but found " + std::string(found), where);
 }
 

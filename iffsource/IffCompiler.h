@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
+#include "platform/SourceLocation.h"
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,7 +83,7 @@ private:
     void WriteDouble(double value);
     void WriteCString();
     void WriteCrc32();
-    void CopyFile(std::source_location where = std::source_location::current());
+    void CopyFile(TSourceLocation where = TSourceLocation::current());
 
     // Script assembler (Assembler.cpp).
     void AssembleBlock();
@@ -99,11 +99,11 @@ private:
     std::string Peek();
     TTokenKind Kind() const { return scanner_->TokenKind(); }
     bool TakeIf(std::string_view text);
-    void Expect(std::string_view text, std::source_location where = std::source_location::current());
+    void Expect(std::string_view text, TSourceLocation where = TSourceLocation::current());
     // An identifier or a string; anything else is the expected-error with `part`.
-    std::string ReadName(std::string_view part, std::source_location where = std::source_location::current());
-    std::uint32_t ReadId(std::source_location where = std::source_location::current());
-    std::int32_t ReadInteger(std::source_location where = std::source_location::current());
+    std::string ReadName(std::string_view part, TSourceLocation where = TSourceLocation::current());
+    std::uint32_t ReadId(TSourceLocation where = TSourceLocation::current());
+    std::int32_t ReadInteger(TSourceLocation where = TSourceLocation::current());
     // A number or identifier token with a leading "+" or "-" joined; returns the
     // kind of the last token.
     TTokenKind ReadSignedToken(std::string& text);
@@ -121,10 +121,10 @@ private:
     const std::string& Substitute(const std::string& text);
 
     // Sends "[error] line N: text" and the place it was raised, then raises.
-    [[noreturn]] void Error(const std::string& text, std::source_location where = std::source_location::current());
+    [[noreturn]] void Error(const std::string& text, TSourceLocation where = TSourceLocation::current());
     // "expected PART, but found FOUND"
     [[noreturn]] void ExpectedError(std::string_view part, std::string_view found,
-                                    std::source_location where = std::source_location::current());
+                                    TSourceLocation where = TSourceLocation::current());
 
     std::string inputFile_;
     std::string outputName_;
