@@ -28,7 +28,7 @@ std::string Trim(const std::string& s) {
 }
 
 // "TCompiler::Name" from a compiler-made function signature.
-std::string RoutineName(const std::source_location& where) {
+std::string RoutineName(const TSourceLocation& where) {
     std::string f = where.function_name();
     std::size_t paren = f.find('(');
     if (paren != std::string::npos) f.resize(paren);
@@ -189,18 +189,24 @@ void TCompiler::Message(int level, const std::string& text, std::int32_t line) {
     OnMessage("[" + UnitName + ", " + std::to_string(line) + "] " + text);
 }
 
-void TCompiler::Error(const std::string& text, std::int32_t line, std::source_location where) {
+void TCompiler::Error(const std::string& text, std::int32_t line, TSourceLocation where) {
+    Report(text, line, where);
+    SkipToSemicolon();
+}
+
+void TCompiler::Refuse(const std::string& text, TSourceLocation where) {
+    Report(text, kCurrentLine, where);
+}
+
+void TCompiler::Report(const std::string& text, std::int32_t line, const TSourceLocation& where) {
     if (line == kCurrentLine) line = CurrentLine();
     LastErrorLine = line;
     Message(0, "ERROR: " + text, line);
-    std::string file = where.file_name();
-    file = ExtractFileName(file);
-    Message(0, "  raised in " + RoutineName(where) + " (call stack: " + file + ":" +
-                   std::to_string(where.line()) + ")",
+    Message(0, "  raised in " + RoutineName(where) + " (call stack: " + ExtractFileName(where.file_name()) +
+                   ":" + std::to_string(where.line()) + ")",
             line);
     if (HaltOnError) throw ECompiler(text);
     Message(0, "recovering from error...");
-    SkipToSemicolon();
 }
 
 void TCompiler::SkipToSemicolon() {
@@ -225,23 +231,23 @@ TTokenKind TCompiler::PeekKind() {
     return scanner_->TokenKind();
 }
 
-void TCompiler::Expect(const std::string& text, bool exact, std::source_location where) {
+void TCompiler::Expect(const std::string& text, bool exact, TSourceLocation where) {
     const std::string token = NextToken();
     if (exact ? token != text : UpperCase(token) != UpperCase(text)) Mismatch(text, token, where);
 }
 
-void TCompiler::ExpectSemicolon(std::source_location where) {
+void TCompiler::ExpectSemicolon(TSourceLocation where) {
     const std::string token = NextToken();
     if (TokenKind() != tkSemicolon) Mismatch(";", token, where);
 }
 
-void TCompiler::ExpectComma(std::source_location where) {
+void TCompiler::ExpectComma(TSourceLocation where) {
     const std::string token = NextToken();
     if (TokenKind() != tkComma) Mismatch(",", token, where);
 }
 
 void TCompiler::Mismatch(const std::string& expected, const std::string& found,
-                         std::source_location where) {
+                         TSourceLocation where) {
     Error("expected \"" + expected + "\" but found \"" + Trim(found) + "\"", kCurrentLine, where);
 }
 
@@ -365,21 +371,21 @@ void TCompiler::CompileDeclarations() {
         switch (kind) {
             case tkConst: CompileConstants(skGlobalConstant); break;
             case tkVar:
-                if (sectorOrProject) Error("global vars not allowed in PROJECT and SECTOR");
+                if (sectorOrProject) Refuse("global vars not allowed in PROJECT and SECTOR");
                 CompileVariables(skGlobalVariable);
                 break;
             case tkExternal:
-                if (sectorOrProject) Error("external vars not allowed in PROJECT and SECTOR");
+                if (sectorOrProject) Refuse("external vars not allowed in PROJECT and SECTOR");
                 CompileVariables(skExternalVariable);
                 break;
             case tkFunction:
-                if (UnitKind == ukSector) Error("function not allowed in SECTOR");
+                if (UnitKind == ukSector) Refuse("function not allowed in SECTOR");
                 CompileFunction();
                 break;
             case tkObject: CompileObject(); break;
             case tkObjective:
                 if (UnitKind == ukSector || UnitKind == ukSeries || UnitKind == ukProject)
-                    Error("objectives not allowed in PROJET, SECTOR and SERIES");
+                    Refuse("objectives not allowed in PROJET, SECTOR and SERIES");
                 CompileObjective();
                 break;
             case tkProperty:
@@ -421,10 +427,12 @@ void TCompiler::CompileVariables(std::int32_t scope) {
         } else {
             if (kind == skExternalVariable) Error("external variables cannot be initialized");
             if (kind == skStaticVariable) Error("static variables are always initialized to 0");
-            NextToken();  // =
-            const std::string value = ParseConstant(0);
-            const std::int32_t number = TryStrToIntEx(value).value_or(0);
-            if (index < Symbols().Count()) Symbols().RefAt(index).Value = number;
+            // After a recovered error the value has been skipped already.
+            if (PeekToken() == "=") {
+                NextToken();
+                const std::string value = ParseConstant(0);
+                Symbols().RefAt(index).Value = TryStrToIntEx(value).value_or(0);
+            }
         }
         if (PeekKind() != tkComma) break;
         NextToken();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
+#include "platform/SourceLocation.h"
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -133,15 +133,18 @@ public:
     // Reports "ERROR: " + text and where it was raised; raises ECompiler with
     // HaltOnError, else skips to the next ";" (left unread) and returns.
     void Error(const std::string& text, std::int32_t line = kCurrentLine,
-               std::source_location where = std::source_location::current());
+               TSourceLocation where = TSourceLocation::current());
+    // A declaration that the unit kind does not allow: reported like an
+    // error, but a compiler that recovers goes on to compile it as written.
+    void Refuse(const std::string& text, TSourceLocation where = TSourceLocation::current());
     void Hint(const std::string& text, std::int32_t line = kCurrentLine);
     // Reads one token and compares it with text (exactly, or upper-cased).
     void Expect(const std::string& text, bool exact,
-                std::source_location where = std::source_location::current());
-    void ExpectSemicolon(std::source_location where = std::source_location::current());
-    void ExpectComma(std::source_location where = std::source_location::current());
+                TSourceLocation where = TSourceLocation::current());
+    void ExpectSemicolon(TSourceLocation where = TSourceLocation::current());
+    void ExpectComma(TSourceLocation where = TSourceLocation::current());
     void Mismatch(const std::string& expected, const std::string& found,
-                  std::source_location where = std::source_location::current());
+                  TSourceLocation where = TSourceLocation::current());
     // Reads a constant value: 0 integer, 1 floating point, 2 any text.
     std::string ParseConstant(int mode);
     // Integer value of a number text; a text that does not convert is
@@ -217,6 +220,8 @@ private:
         bool tooDeep_;
     };
 
+    // Reports an error and raises it when the compiler halts on errors.
+    void Report(const std::string& text, std::int32_t line, const TSourceLocation& where);
     void SkipToSemicolon();
     // Whether the token after the next one is `wcp`.
     bool NextIsWcp();

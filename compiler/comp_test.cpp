@@ -177,6 +177,29 @@ TEST(Compiler, ErrorsHaltOrRecover) {
               (Lines{"FUNC f 0", "{", "  movc v8 2;", "  movv x v8;", "}"}));
 }
 
+TEST(Compiler, RecoveryKeepsTheNextDeclarations) {
+    const struct {
+        const char* source;
+        Lines errors;
+        const char* declared;
+    } cases[] = {
+        {"sector s; var x; const A = 1;", {"global vars not allowed in PROJECT and SECTOR"}, "A"},
+        {"sector s; function f; begin end; const A = 1;", {"function not allowed in SECTOR"}, "A"},
+        {"unit u; external e = 1; var x;", {"external variables cannot be initialized"}, "X"},
+        {"unit u; function f; var static s = 2; var t; begin t := 1; end; var x;",
+         {"static variables are always initialized to 0"}, "X"},
+    };
+    for (const auto& c : cases) {
+        TTestCompile t(false);
+        t.Run(c.source);
+        EXPECT_EQ(t.Errors(), c.errors) << c.source;
+        EXPECT_NE(t.C.Symbols().Find(c.declared), nullptr) << c.source;
+    }
+    TTestCompile sector(false);
+    sector.Run("sector s; var x = 4;");
+    EXPECT_EQ(sector.C.Symbols().Find("x")->Value, 4);
+}
+
 TEST(Compiler, MessagesObeyVerbosityAndQuiet) {
     TTestCompile t;
     t.C.Verbosity = 1;
