@@ -62,7 +62,9 @@ TEST(Golden, SourcesCompileToTheCheckedInFiles) {
             ASSERT_TRUE(FileExists(dir.Path() + name)) << name;
             CheckOrUpdate(name, ReadFileBytes(dir.Path() + name));
         }
-        if (c.outputs.empty()) EXPECT_EQ(out.str().find("*******"), std::string::npos);
+        if (c.outputs.empty()) {
+            EXPECT_EQ(out.str().find("*******"), std::string::npos);
+        }
     }
     InitPathConstants();
 }

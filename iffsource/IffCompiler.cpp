@@ -65,14 +65,6 @@ std::optional<T> RealValue(std::string_view text) noexcept {
     return negative ? -value : value;
 }
 
-// "void vexmar::TIffCompiler::CompileChunk()" -> "TIffCompiler::CompileChunk".
-std::string ShortFunctionName(std::string_view name) {
-    name = name.substr(0, name.find('('));
-    if (const auto space = name.rfind(' '); space != std::string_view::npos) name.remove_prefix(space + 1);
-    if (name.starts_with("vexmar::")) name.remove_prefix(8);
-    return std::string(name);
-}
-
 // A file named in the text, as it exists on disk. Only regular files count: a
 // device or a pipe could be read without end.
 std::optional<std::string> ExistingFile(const std::string& name) {
@@ -423,7 +415,7 @@ void TIffCompiler::Error(const std::string& text, TSourceLocation where) {
     const std::string message = "[error] line " + std::to_string(scanner_ ? scanner_->Line() : 0) + ": " + text;
     if (OnMessage) {
         OnMessage(0, message);
-        OnMessage(0, "  raised in " + ShortFunctionName(where.function_name()) + ", line " + std::to_string(where.line()));
+        OnMessage(0, "  raised in " + RoutineName(where, "TIffCompiler") + ", line " + std::to_string(where.line()));
     }
     throw EIffCompiler(message);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vexmar {
 
@@ -28,5 +29,10 @@ private:
     const char* function_ = "";
     std::uint_least32_t line_ = 0;
 };
+
+// "Class::Routine" of the place, for the "raised in" line of error reports.
+inline std::string RoutineName(const TSourceLocation& where, const char* className) {
+    return std::string(className) + "::" + where.function_name();
+}
 
 }  // namespace vexmar
