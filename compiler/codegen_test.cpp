@@ -89,6 +89,13 @@ TEST(CodeGen, ExpressionsAndStatements) {
     }
 }
 
+TEST(CodeGen, LeftOperandWaitsInTheFirstFreeRegister) {
+    TTestCompile t;
+    ASSERT_EQ(t.Run("unit t; function f; var a; begin a := a + 2; end;"), "");
+    EXPECT_EQ(BodyOf(t.C.Data.CodeLines), Indented({"movv v8 v24;", "movv v25 v8;", "movc v8 2;", "movv v9 v8;",
+                                                   "movv v8 v25;", "addv v8 v8 v9;", "movv v24 v8;"}));
+}
+
 TEST(CodeGen, BinaryOperators) {
     const std::pair<const char*, Lines> cases[] = {
         {"=", {"opv v8 0 v9;", "movv v8 v1;"}},
