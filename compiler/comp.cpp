@@ -27,17 +27,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b);
 }
 
-// "TCompiler::Name" from a compiler-made function signature.
-std::string RoutineName(const TSourceLocation& where) {
-    std::string f = where.function_name();
-    std::size_t paren = f.find('(');
-    if (paren != std::string::npos) f.resize(paren);
-    std::size_t space = f.rfind(' ');
-    if (space != std::string::npos) f.erase(0, space + 1);
-    if (f.rfind("vexmar::", 0) == 0) f.erase(0, 8);
-    return f;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -202,7 +191,7 @@ void TCompiler::Report(const std::string& text, std::int32_t line, const TSource
     if (line == kCurrentLine) line = CurrentLine();
     LastErrorLine = line;
     Message(0, "ERROR: " + text, line);
-    Message(0, "  raised in " + RoutineName(where) + " (call stack: " + ExtractFileName(where.file_name()) +
+    Message(0, "  raised in " + RoutineName(where, "TCompiler") + " (call stack: " + ExtractFileName(where.file_name()) +
                    ":" + std::to_string(where.line()) + ")",
             line);
     if (HaltOnError) throw ECompiler(text);

@@ -18,6 +18,7 @@
 #include "compiler/CompData.h"
 #include "compiler/Scanner.h"
 #include "compiler/SymbolTable.h"
+#include "platform/SourceLocation.h"
 
 namespace vexmar {
 
