@@ -64,13 +64,15 @@ void TfrmEdit::SetFileName(const std::string& name) {
     emit CaptionChanged();
 }
 
-std::string TfrmEdit::DirLoad() const {
-    return TIniFile(services_.SettingsFile).ReadString(ini::kEditor, "DirLoad", "");
+namespace {
+
+std::string ReadDirLoad(const TIdeServices& services) {
+    return TIniFile(services.SettingsFile).ReadString(ini::kEditor, "DirLoad", "");
 }
 
-void TfrmEdit::StoreDirLoad(const std::string& fileName) const {
+void WriteDirLoad(const TIdeServices& services, const std::string& fileName) {
     try {
-        TIniFile f(services_.SettingsFile);
+        TIniFile f(services.SettingsFile);
         f.WriteString(ini::kEditor, "DirLoad", ExtractFilePath(fileName));
         f.UpdateFile();
     } catch (const std::exception&) {
@@ -79,14 +81,23 @@ void TfrmEdit::StoreDirLoad(const std::string& fileName) const {
     }
 }
 
+}  // namespace
+
+std::string TfrmEdit::DirLoad() const { return ReadDirLoad(services_); }
+
+void TfrmEdit::StoreDirLoad(const std::string& fileName) const { WriteDirLoad(services_, fileName); }
+
+std::string TfrmEdit::AskSourceFile(const TIdeServices& services, QWidget* parent) {
+    std::vector<std::string> chosen =
+        services.Dialogs.OpenFiles(parent, {kSourceFilter, ".pas", ReadDirLoad(services), "", false});
+    if (chosen.empty()) return {};
+    WriteDirLoad(services, chosen.front());
+    return chosen.front();
+}
+
 bool TfrmEdit::Load(const std::string& name, bool addToRecent) {
-    std::string file = name;
-    if (file.empty()) {
-        std::vector<std::string> chosen = services_.Dialogs.OpenFiles(this, {kSourceFilter, ".pas", DirLoad(), "", false});
-        if (chosen.empty()) return false;
-        file = chosen.front();
-        StoreDirLoad(file);
-    }
+    std::string file = name.empty() ? AskSourceFile(services_, this) : name;
+    if (file.empty()) return false;
     std::optional<std::string> found = ResolveExisting(file);
     if (!found || !FileExists(*found)) return false;
     std::string bytes;

@@ -35,6 +35,8 @@ public:
     // Called with each file that a load adds to the recent files.
     std::function<void(const std::string&)> OnAddRecent;
 
+    // The Open dialog for sources, with its directory memory; empty when cancelled.
+    static std::string AskSourceFile(const TIdeServices& services, QWidget* parent);
     // Loads a file (an empty name asks with the Open dialog); true when loaded.
     bool Load(const std::string& name, bool addToRecent);
     // Writes the text to its file, or asks for one (Save As) when the source

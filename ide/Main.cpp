@@ -20,6 +20,7 @@
 #include "ide/IffDThread.h"
 #include "ide/Settings.h"
 #include "ide/ToolWindows.h"
+#include "ide/ext_handler.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -210,9 +211,9 @@ void TfrmMain::CreateMenus() {
     compile->addSeparator();
     on(Item(compile, "MenuCompileBuildIff", "&Build Iff"), &TfrmMain::MenuCompileBuildIffClick);
 
-    // Loading extensions is connected by the extension interface.
     QMenu* ext = menu("MenuExtensions", "E&xtensions");
-    Item(ext, "MenuExtLoad", "&Load...");
+    on(Item(ext, "MenuExtLoad", "&Load..."), &TfrmMain::MenuExtLoadClick);
+    ext->addSeparator();  // extensions add their own entries below
 
     QMenu* help = menu("MenuHelp", "&Help");
     on(Item(help, "MenuHelpTopic", "&Topic: ", QKeySequence(Qt::Key_F1)), &TfrmMain::MenuHelpTopicClick);
@@ -318,8 +319,9 @@ void TfrmMain::FirstShown() {
         move(p.Left, p.Top);
         resize(p.Width, p.Height);
     }
+    // A library that fails is reported; the next one still loads.
     for (const auto& [name, value] : ini.ReadSection(ini::kAutoLoadExt))
-        if (services_.LoadExtension) services_.LoadExtension(name);
+        if (services_.LoadExtension) Guarded([&] { services_.LoadExtension(name); });
     SetScannerClass(ReadFastScanner(ini) ? TScannerClass::Fast : TScannerClass::Standard);
     if (TfrmEdit* ed = ActiveEditor()) ed->Memo->setFocus();
 }
@@ -389,10 +391,15 @@ TfrmEdit* TfrmMain::CreateEditor() {
     return ed;
 }
 
+// A tab title shows an "&" of a file name as it is.
+static QString TabTitle(const TfrmEdit* editor) {
+    return Q(editor->Caption()).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 void TfrmMain::AddEditorTab(TfrmEdit* editor) {
-    Tabs->addTab(editor, Q(editor->Caption()));
+    Tabs->addTab(editor, TabTitle(editor));
     connect(editor, &TfrmEdit::CaptionChanged, this,
-            [this, editor] { Tabs->setTabText(Tabs->indexOf(editor), Q(editor->Caption())); });
+            [this, editor] { Tabs->setTabText(Tabs->indexOf(editor), TabTitle(editor)); });
     ActivateEditor(editor);
 }
 
@@ -416,20 +423,21 @@ TfrmEdit* TfrmMain::NewUnit() {
 }
 
 TfrmEdit* TfrmMain::Open(const std::string& fileName, bool addToRecent) {
-    std::string file = fileName;
-    if (!file.empty()) {
-        if (std::optional<std::string> found = ResolveExisting(file)) file = *found;
-        if (HasIffSignature(file)) {
-            DecodeFile(file);
-            return nullptr;
-        }
-        for (TfrmEdit* ed : Editors())
-            if (SameText(ed->FileName(), file)) {
-                if (ed != ActiveEditor()) DropBlankActiveEditor();
-                ActivateEditor(ed);
-                return ed;
-            }
+    // A file chosen in the dialog is treated like a named one: decoded when
+    // it is binary IFF, only activated when it is open already.
+    std::string file = fileName.empty() ? TfrmEdit::AskSourceFile(services_, this) : fileName;
+    if (file.empty()) return nullptr;
+    if (std::optional<std::string> found = ResolveExisting(file)) file = *found;
+    if (HasIffSignature(file)) {
+        DecodeFile(file);
+        return nullptr;
     }
+    for (TfrmEdit* ed : Editors())
+        if (SameText(ed->FileName(), file)) {
+            if (ed != ActiveEditor()) DropBlankActiveEditor();
+            ActivateEditor(ed);
+            return ed;
+        }
     std::unique_ptr<TfrmEdit> ed(CreateEditor());
     if (!ed->Load(file, addToRecent)) return nullptr;
     DropBlankActiveEditor();
@@ -627,6 +635,8 @@ void TfrmMain::MenuCompileBuildClick() {
 }
 
 void TfrmMain::MenuCompileBuildIffClick() { BuildIff(); }
+
+void TfrmMain::MenuExtLoadClick() { MenuExtLoad(this, services_); }
 
 void TfrmMain::MenuHelpTopicClick() {
     TfrmEdit* ed = ActiveEditor();

@@ -103,6 +103,7 @@ public:
     void CompileandEdit1Click();
     void MenuCompileBuildClick();
     void MenuCompileBuildIffClick();
+    void MenuExtLoadClick();
     void MenuHelpTopicClick();
     void MenuHelpAboutClick();
 

@@ -178,7 +178,10 @@ TEST_F(TMainWindow, OpenReplacesTheEmptyPageAndActivatesAnOpenFile) {
 
     openAnswers = {};  // a cancelled dialog changes nothing
     Trigger("MenuFileOpen");
+    openAnswers = {{b}};  // a file chosen again is only activated
+    Trigger("MenuFileOpen");
     EXPECT_EQ(main->Editors().size(), 2u);
+    EXPECT_EQ(main->ActiveEditor(), main->Editors()[1]);
     EXPECT_TRUE(errors.empty());
 }
 
@@ -293,9 +296,10 @@ TEST_F(TMainWindow, BuildIffWritesBesideTheSource) {
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0]);
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "proj/demo.mis"));
     auto lines = OutputLines();
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().substr(0, 8), "******* ");
-    EXPECT_NE(lines.back().find(dir.Path() + "proj/demo.mis ("), std::string::npos) << lines.back();
+    auto report = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("******* " + dir.Path() + "proj/demo.mis (", 0) == 0;
+    });
+    EXPECT_NE(report, lines.end());
 
     // Compile & Edit puts the IFF text into a new page.
     Trigger("CompileandEdit1");

@@ -7,6 +7,7 @@
 #include "ide/CoreBackend.h"
 #include "ide/IdeRules.h"
 #include "ide/IdeSettings.h"
+#include "ide/ext_handler.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -72,7 +73,7 @@ TIdeServices StandardServices() {
     s.Dialogs = StandardDialogs();
     s.Build = CoreBuildServices();
     s.Decode = DecodeIffForEditor;
-    s.LoadExtension = [](const std::string&) {};
+    s.LoadExtension = [](const std::string& name) { LoadExtension(name, ProgramDir()); };
     s.SettingsFile = SettingsFileName();
     s.ProgramDir = ProgramDir();
     return s;

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ide/IdeRules.h"
+#include "platform/Paths.h"
 
 namespace vexmar {
 namespace {
@@ -85,6 +86,17 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QDockWidget(QStringLiteral("Help"), parent
     setWidget(Browser);
 }
 
-void TfrmHelp::Navigate(const std::string& address) { Browser->setSource(QUrl(ToQt(address))); }
+// A shipped page is found without regard to case, like every other file:
+// F1 on "BEGIN" shows help/begin.html.
+void TfrmHelp::Navigate(const std::string& address) {
+    QUrl url(ToQt(address));
+    if (url.isLocalFile())
+        if (std::optional<std::string> found = ResolveExisting(url.toLocalFile().toStdString())) {
+            QString fragment = url.fragment();
+            url = QUrl::fromLocalFile(QString::fromStdString(*found));
+            if (!fragment.isEmpty()) url.setFragment(fragment);
+        }
+    Browser->setSource(url);
+}
 
 }  // namespace vexmar

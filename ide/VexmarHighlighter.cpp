@@ -47,6 +47,10 @@ bool TDelphiHighlighter::IsReservedWord(std::string_view word) {
                               std::string_view(upper, word.size()));
 }
 
+std::vector<std::string_view> TDelphiHighlighter::ReservedWords() {
+    return {kReservedWords.begin(), kReservedWords.end()};
+}
+
 std::string_view TDelphiHighlighter::AttributeName(THighlightClass tokenClass) {
     switch (tokenClass) {
         case THighlightClass::Comment: return "comment";

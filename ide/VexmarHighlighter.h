@@ -40,6 +40,8 @@ public:
 
     static std::vector<THighlightToken> Tokenize(std::string_view line);
     static bool IsReservedWord(std::string_view word);
+    // The reserved words, upper case, sorted.
+    static std::vector<std::string_view> ReservedWords();
     // "comment", "identifier", "reserved word", "number", "space", "String",
     // "symbol", "assembler"; empty for unknown (the editor's default colours).
     static std::string_view AttributeName(THighlightClass tokenClass);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the real IDE under a virtual X server with the bundled example,
 # compiles and builds it through the menu shortcuts (Ctrl+F9, then F9) and
-# compares the written mission with the console compiler's bytes. Prints the
+# compares the written files with the console compiler's bytes. Prints the
 # time from start to the shown window.
 # Usage: smoke_test.sh VEXMAR VEXMARCC EXAMPLE.pas WORKDIR [STARTUP_LIMIT_MS]
 set -euo pipefail
@@ -19,7 +19,7 @@ cp "$example" "$work/src/"
 
 cat > "$work/drive.sh" <<'EOF'
 set -euo pipefail
-vexmar=$1 source=$2 expect=$3 log=$4
+vexmar=$1 source=$2 refdir=$3 log=$4
 start=$(date +%s%N)
 "$vexmar" "$source" > "$log" 2>&1 &
 pid=$!
@@ -39,27 +39,34 @@ sleep 0.3
 xdotool key ctrl+F9
 sleep 0.3
 xdotool key F9
+# Wait until every file that vexmarcc wrote exists beside the source.
 for _ in $(seq 1 200); do
-    [ -s "$expect" ] && break
+    missing=0
+    for ref in "$refdir"/*; do
+        [ -s "$(dirname "$source")/$(basename "$ref")" ] || missing=1
+    done
+    [ $missing = 0 ] && break
     sleep 0.05
 done
-sleep 0.2
+sleep 0.1
 EOF
 
 out=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/drive.sh" "$vexmar" "$work/src/$name.pas" \
-      "$work/src/$name.mis" "$work/vexmar.log")
+      "$work/ref" "$work/vexmar.log")
 echo "$out"
 ms=$(echo "$out" | sed -n 's/^start-up to a shown window: \([0-9]*\) ms$/\1/p')
 if [ ! -f "$work/src/$name.mis" ]; then
     echo "FAIL: the IDE wrote no $name.mis beside the source"
     exit 1
 fi
-if ! cmp "$work/src/$name.mis" "$work/ref/$name.mis"; then
-    echo "FAIL: the IDE's $name.mis differs from vexmarcc's"
-    exit 1
-fi
+for ref in "$work/ref"/*; do
+    if ! cmp "$work/src/$(basename "$ref")" "$ref"; then
+        echo "FAIL: the IDE's $(basename "$ref") differs from vexmarcc's"
+        exit 1
+    fi
+done
 if [ -n "$ms" ] && [ "$ms" -gt "$limit" ]; then
     echo "FAIL: start-up took $ms ms (limit $limit ms)"
     exit 1
 fi
-echo "OK: $name.mis matches vexmarcc byte for byte"
+echo "OK: $(cd "$work/ref" && echo *) match vexmarcc byte for byte"
