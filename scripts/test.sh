@@ -10,4 +10,8 @@ ctest --test-dir "$root/build" --output-on-failure -j"$(nproc)"
 "$root/scripts/setup.sh" "$root/build-asan" -DVEXMAR_SANITIZE=ON -DVEXMAR_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$(nproc)"
-echo "all tests passed (normal and sanitizer builds)"
+# Fuzz smoke run: every fuzz target for 30 seconds (long runs: fuzz/run.sh SECONDS).
+VEXMAR_WITH_FUZZ=1 CC=clang-16 CXX=clang++-16 "$root/scripts/setup.sh" "$root/build-fuzz" \
+  -DVEXMAR_FUZZ=ON -DVEXMAR_BUILD_IDE=OFF -DVEXMAR_BUILD_TESTS=OFF -DVEXMAR_BUILD_BENCH=OFF
+"$root/fuzz/run.sh" 30
+echo "all tests passed (normal and sanitizer builds, fuzz smoke run)"
