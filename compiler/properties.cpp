@@ -102,6 +102,8 @@ const TObjectType* FindObjectType(std::string_view keyword) {
     return nullptr;
 }
 
+std::span<const TObjectType> ObjectTypes() { return kObjectTypes; }
+
 const std::vector<TProperty>& Properties() {
     static const std::vector<TProperty> properties = MakeProperties();
     return properties;

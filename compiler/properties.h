@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ struct TObjectType {
 
 // The type whose keyword matches without regard to case; nullptr when none.
 const TObjectType* FindObjectType(std::string_view keyword);
+// All object types, in the order they are tested.
+std::span<const TObjectType> ObjectTypes();
 
 // How one line of a property chunk is made.
 enum class TValueKind : std::uint8_t {

@@ -80,17 +80,20 @@ TEST(Docs, EveryLinkAndAnchorResolves) {
     static const std::regex link(R"re(\b(?:href|src)="([^"]*)")re");
     std::vector<std::string> pages = Pages();
     ASSERT_GT(pages.size(), 100u);
-    for (const std::string& page : pages)
+    for (const std::string& page : pages) {
         for (const std::string& target : Matches(ReadFileBytes(page), link)) {
             if (target.rfind("http:", 0) == 0 || target.rfind("https:", 0) == 0) continue;
             std::size_t hash = target.find('#');
             std::string file = target.substr(0, hash);
             // Exactly as written: a web server is case-sensitive too.
-            std::string resolved = file.empty() ? page : (fs::path(page).parent_path() / file).lexically_normal().string();
+            std::string resolved =
+                file.empty() ? page : (fs::path(page).parent_path() / file).lexically_normal().string();
             ASSERT_TRUE(fs::is_regular_file(resolved)) << page << ": " << target;
-            if (hash != std::string::npos)
+            if (hash != std::string::npos) {
                 EXPECT_TRUE(Anchors(resolved).count(target.substr(hash + 1))) << page << ": " << target;
+            }
         }
+    }
 }
 
 TEST(Docs, EveryWordHasAHelpPageThatTheIndexLists) {
