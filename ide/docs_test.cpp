@@ -1,6 +1,8 @@
 // The shipped documentation: every link resolves (anchors included), every
 // word of the language and of the editor's highlighter has a help page that
 // the index lists, and the tables agree with the compiler's tables.
+#include <QTextBrowser>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,9 @@
 #include "compiler/Scanner.h"
 #include "compiler/TestCompile.h"
 #include "compiler/properties.h"
+#include "editor/SyntaxEdit.h"
 #include "ide/VexmarHighlighter.h"
+#include "ide/WidgetTesting.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -152,6 +156,28 @@ TEST(Docs, ObjectAndPropertyTablesAgreeWithTheCompiler) {
         ASSERT_GE(row.size(), 4u) << p.Keyword;
         EXPECT_EQ(row[1], ChunkIdText(p.Id)) << p.Keyword;
         EXPECT_EQ(row[2], p.Comment) << p.Keyword;
+    }
+}
+
+using TDocsInIde = TIdeTest;
+
+// F1 shows the page of the word at the caret, however the word is written.
+TEST_F(TDocsInIde, TopicShowsTheWordsPageInAnyLetterCase) {
+    services.ProgramDir = VEXMAR_SOURCE_DIR "/";
+    Start();
+    struct {
+        const char* word;
+        const char* page;
+    } cases[] = {{"BEGIN", "/docs/help/begin.html"}, {"While", "/docs/help/while.html"},
+                 {"Event_4", "/docs/help/event_4.html"}};
+    for (const auto& c : cases) {
+        TfrmEdit* ed = main->ActiveEditor();
+        ed->SetText(c.word);
+        ed->Memo->SetCaret(1, 1);
+        Trigger("MenuHelpTopic");
+        EXPECT_EQ(main->Help->Browser->source().toLocalFile().toStdString(), VEXMAR_SOURCE_DIR + std::string(c.page));
+        EXPECT_NE(LowerCase(main->Help->Browser->toPlainText().toStdString()).find(LowerCase(c.word)),
+                  std::string::npos) << c.word;
     }
 }
 

@@ -1,5 +1,6 @@
 // The IDE program: one main window; the command line names files to open.
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 #include <exception>
@@ -10,6 +11,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vexmar"));
+    // The desktop pairs the window with vexmar.desktop and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("vexmar"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vexmar")));
     // Qt takes the user's locale for the C library; numbers are always read
     // and written with a point.
     std::setlocale(LC_NUMERIC, "C");
