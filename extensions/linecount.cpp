@@ -21,7 +21,8 @@ constexpr const char* kActionName = "MenuExtCountLines";
 
 QString CountText(QsciScintilla* edit) {
     if (!edit) return QStringLiteral("No source is open.");
-    return QStringLiteral("The active source has %1 lines.").arg(edit->lines());
+    int lines = edit->lines();
+    return QStringLiteral("The active source has %1 %2.").arg(lines).arg(lines == 1 ? "line" : "lines");
 }
 
 void ShowCount(QMainWindow* main, TExtGetActiveEditProc getActiveEdit) {

@@ -88,7 +88,7 @@ TEST_F(TExtensions, HostFunctionsReturnTheWindowTheApplicationAndTheActiveTabsCo
     TfrmEdit* second = main->NewUnit();
     second->SetText("one line");
     EXPECT_EQ(extGetActiveEdit(), second->Memo);
-    EXPECT_EQ(CountLines(), "The active source has 1 lines.");
+    EXPECT_EQ(CountLines(), "The active source has 1 line.");
     main->Tabs->setCurrentWidget(first);
     EXPECT_EQ(extGetActiveEdit(), first->Memo);
     EXPECT_EQ(CountLines(), "The active source has 3 lines.");

@@ -15,6 +15,16 @@
    functions below return, which are ordinary Qt objects. Everything is on
    the main thread: call the host functions and touch the objects only there.
 
+   What the objects offer is their Qt API. The main window's menus carry the
+   object names "MenuFile", "MenuEdit", "MenuSearch", "MenuCompile",
+   "MenuExtensions" and "MenuHelp" (QMenu, found with findChild); an
+   extension adds its own entries at the end of "MenuExtensions", below the
+   host's "&Load..." and separator. The active editor's control is a
+   QsciScintilla (text(), lines(), the caret, the selection ...).
+
+   Building one: a CMake MODULE library (file name "NAME.so") linked to
+   Qt6::Widgets and qscintilla2_qt6, as extensions/linecount.cpp does.
+
    All entry points have C linkage (unmangled names, the platform's C calling
    convention). They use C++ object pointers, so this header is for C++
    extensions. */
