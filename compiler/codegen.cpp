@@ -111,32 +111,26 @@ void TCompiler::SimpleExpression() {
     while (OperatorLevel(PeekToken()) == olAdditive) BinaryOperator(olAdditive);
 }
 
-void TCompiler::SignedTerm() {
+// An operand with an optional sign; "-" negates the operand once it is compiled.
+void TCompiler::SignedOperand(void (TCompiler::*operand)()) {
     const std::string sign = PeekToken();
     const bool negate = sign == "-";
     if (negate || sign == "+") NextToken();
-    Term();
+    (this->*operand)();
     if (negate) {
         Emit("movc v9 0;");
         Emit("subv v8 v9 v8;");
     }
 }
+
+void TCompiler::SignedTerm() { SignedOperand(&TCompiler::Term); }
 
 void TCompiler::Term() {
     SignedFactor();
     while (OperatorLevel(PeekToken()) == olMultiplicative) BinaryOperator(olMultiplicative);
 }
 
-void TCompiler::SignedFactor() {
-    const std::string sign = PeekToken();
-    const bool negate = sign == "-";
-    if (negate || sign == "+") NextToken();
-    Factor();
-    if (negate) {
-        Emit("movc v9 0;");
-        Emit("subv v8 v9 v8;");
-    }
-}
+void TCompiler::SignedFactor() { SignedOperand(&TCompiler::Factor); }
 
 void TCompiler::BinaryOperator(int level) {
     const std::string op = UpperCase(NextToken());

@@ -515,19 +515,26 @@ void TCompiler::CompileFunction() {
 // ---------------------------------------------------------------------------
 // Includes
 
-void TCompiler::IncludeUnit(const std::string& name) {
-    std::string file = name + ".pas";
+bool TCompiler::ResolveInclude(const std::string& name, const std::string& what, std::string& file,
+                               std::string& key) {
     const bool found = ResolveFile(file, SearchPath, false);
-    const std::string key = UpperCase(ExtractFileName(file));
+    key = UpperCase(ExtractFileName(file));
     if (IncludedFiles().Contains(key)) {
         Message(1, name + " already included");
-        return;
+        return false;
     }
-    Message(1, "Including file " + name);
+    Message(1, "Including " + what + " " + name);
     if (!found) {
-        Error("could not include file " + name + " - was not found!");
-        return;
+        Error("could not include " + what + " " + name + " - was not found!");
+        return false;
     }
+    return true;
+}
+
+void TCompiler::IncludeUnit(const std::string& name) {
+    std::string file = name + ".pas";
+    std::string key;
+    if (!ResolveInclude(name, "file", file, key)) return;
     IncludedFiles().Add(key);
     const std::string text = ReadFileBytes(file);
 
@@ -555,17 +562,8 @@ void TCompiler::IncludeUnit(const std::string& name) {
 
 void TCompiler::IncludeStrings(const std::string& name) {
     std::string file = name + ".eng";
-    const bool found = ResolveFile(file, SearchPath, false);
-    const std::string key = UpperCase(ExtractFileName(file));
-    if (IncludedFiles().Contains(key)) {
-        Message(1, name + " already included");
-        return;
-    }
-    Message(1, "Including string file " + name);
-    if (!found) {
-        Error("could not include string file " + name + " - was not found!");
-        return;
-    }
+    std::string key;
+    if (!ResolveInclude(name, "string file", file, key)) return;
     auto strings = std::make_shared<TIffStringList>();
     strings->LoadFromFile(file);
     IncludedFiles().Add(key, std::move(strings));

@@ -177,6 +177,11 @@ public:
     void CompileFunction();
     void IncludeUnit(const std::string& name);
     void IncludeStrings(const std::string& name);
+    // Resolves the file of an include (`file` holds the name with its
+    // extension); false when it was included before or is missing, both
+    // reported. `what` names the kind in the messages ("file", "string file").
+    bool ResolveInclude(const std::string& name, const std::string& what, std::string& file,
+                        std::string& key);
     // Number of a string of an included string file, read as "[" string "]"
     // after the file's symbol; -1 when not found.
     // The string read is left in *key when given.
@@ -231,6 +236,7 @@ private:
     void SignedTerm();
     void Term();
     void SignedFactor();
+    void SignedOperand(void (TCompiler::*operand)());
     void Factor();
     void SymbolReference();
     void BinaryOperator(int level);
