@@ -281,6 +281,14 @@ TEST_F(TMainWindow, CompileErrorMarksTheLineAndKeepsTheIffView) {
     EXPECT_EQ(main->IffText(), "previous");
     EXPECT_EQ(ed->Symbols(), nullptr);
 
+    // Without halting, the errors are reported and skipped: still no success.
+    WriteSetting("compiler", "haltonerror", "0");
+    ed->ClearErrorLine();
+    EXPECT_FALSE(main->Compile());
+    EXPECT_EQ(ed->Memo->ErrorLine(), 12);
+    EXPECT_EQ(main->IffText(), "previous");
+    WriteSetting("compiler", "haltonerror", "1");
+
     ed->SetText(Example());
     Trigger("MenuCompileCompile");
     EXPECT_EQ(ed->Memo->ErrorLine(), 0);
