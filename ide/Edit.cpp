@@ -6,6 +6,7 @@
 #include "compiler/SymbolTable.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/IdeRules.h"
+#include "ide/SearchDialogs.h"
 #include "ide/Services.h"
 #include "ide/VexmarLexer.h"
 #include "platform/Files.h"
@@ -53,6 +54,7 @@ TfrmEdit::TfrmEdit(const TIdeServices& services, int untitledNumber, QWidget* pa
     highlighter_ = std::make_unique<TVexmarLexer>(FontOrFixed(QStringLiteral("Courier New"), 10));
     SetUpControl(*Memo, *highlighter_);
     searchPathText_ = ExtractFilePath(fileName_) + "\n" + services_.ProgramDir + "lib/\n";
+    CreateIntelligence();
 }
 
 TfrmEdit::~TfrmEdit() { Memo->setLexer(nullptr); }
@@ -112,6 +114,7 @@ bool TfrmEdit::Load(const std::string& name, bool addToRecent) {
     Memo->SetTextBytes(bytes);
     SetModified(false);
     if (addToRecent && OnAddRecent) OnAddRecent(*found);
+    BackgroundScan();
     return true;
 }
 

@@ -4,6 +4,7 @@
 // snapshot that the code intelligence reads.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,17 +14,26 @@
 #include "ide/BuildRunner.h"
 #include "ide/IdeSettings.h"
 
+class QKeyEvent;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTimer;
+
 namespace vexmar {
 
 class TSymbolTable;
+struct TSymbol;
 class TSyntaxEdit;
 class TVexmarLexer;
 struct TIdeServices;
+struct TSearchSpec;
 
 inline constexpr const char* kSourceFilter = "Pascal File (*.pas)|*.pas|Text File (*.txt)|*.txt";
 inline constexpr int kTooltipDuration = 4000;
 
 class TfrmEdit : public QWidget, public IBuildEditor {
+    // The code intelligence, the search commands and the context menu live in EditIntel.cpp.
     Q_OBJECT
 
 public:
@@ -72,8 +82,42 @@ public:
     const std::string& SearchPathText() const { return searchPathText_; }
     const TEditorSettings& Settings() const { return settings_; }
 
+    // ---- Code intelligence ----
+    QMenu* PopupMenu1 = nullptr;
+    QListWidget* lbCodeHelp = nullptr;  // the string pick list
+    QTimer* Timer1 = nullptr;           // the refresh after typing stops (off unless chosen)
+    QPointer<QLabel> HintWindow;        // the parameter hint
+
+    // Takes the snapshot by a quiet compile of the text (not for "IFF" texts).
+    void BackgroundScan();
+    const TSymbol* SymbolAtCaret() const;
+    // Caret to the declaration, opening its file through the main window.
+    void FindDeclaration();
+    void GotoDeclaration(const TSymbol& symbol);
+    void OpenFileAtCursor();
+    void TopicSearch();
+    void CompleteWordAtCursor();
+    void ShowParamHint();
+    void CloseParamHint();
+    void ShowStringPickList();
+    void InsertAtCaret(const std::string& text);
+    // The symbol list window on this editor (modal).
+    void ShowSymbolList(int filter, const std::string& searchText);
+    // Enabling, captions and visibility of the context menu items.
+    void UpdateContextMenu();
+    // The hover hint for the word at a document position.
+    void HoverAt(long position);
+
+    void Find();
+    void Replace();
+    void SearchAgain();
+    void GotoLine();
+
 signals:
     void CaptionChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetFileName(const std::string& name);
@@ -88,6 +132,14 @@ private:
     std::unique_ptr<TVexmarLexer> highlighter_;
     std::unique_ptr<TSymbolTable> symbols_;
     std::string searchPathText_;
+
+    void CreateIntelligence();
+    bool MemoKey(QKeyEvent* key);
+    bool PickListKey(QKeyEvent* key);
+    void OpenFind(bool replace);
+    bool RunSearch(bool again);
+    bool hoverOn_ = true;
+    std::unique_ptr<TSearchSpec> search_;  // the last find or replace
 };
 
 }  // namespace vexmar

@@ -21,7 +21,8 @@ TCompileSettings ReadCompileSettings(const TIniFile& f) {
 
 TEditorSettings ReadEditorSettings(const TIniFile& f) {
     return {f.ReadBool(kEditor, "disable_intelligence", false),
-            f.ReadBool(kEditor, "disable_paramhint", false), f.ReadBool(kEditor, "autosave", false)};
+            f.ReadBool(kEditor, "disable_paramhint", false), f.ReadBool(kEditor, "autosave", false),
+            f.ReadBool(kEditor, "refresh_symbols", false)};
 }
 
 int ReadMaxDecodeSize(const TIniFile& f) {
@@ -62,6 +63,7 @@ TSettingsValues ReadSettingsValues(const TIniFile& f, const std::vector<std::str
     v.DisableIntelligence = e.DisableIntelligence;
     v.DisableParamHint = e.DisableParamHint;
     v.AutoSave = e.AutoSave;
+    v.RefreshWhileTyping = e.RefreshWhileTyping;
     v.UseSeparateThread = ReadUseSeparateThread(f);
     v.Verbosity = f.ReadInteger(kCompiler, "verbosity", 0);
     v.HaltOnError = f.ReadBool(kCompiler, "haltonerror", true);
@@ -84,6 +86,7 @@ void WriteSettingsValues(TIniFile& f, const TSettingsValues& v) {
     f.WriteBool(kEditor, "disable_intelligence", v.DisableIntelligence);
     f.WriteBool(kEditor, "disable_paramhint", v.DisableParamHint);
     f.WriteBool(kEditor, "autosave", v.AutoSave);
+    f.WriteBool(kEditor, "refresh_symbols", v.RefreshWhileTyping);
     f.WriteInteger(kCompiler, "verbosity", v.Verbosity);
     f.WriteBool(kCompiler, "haltonerror", v.HaltOnError);
     f.WriteBool(kCompiler, "optimization", v.Optimization);

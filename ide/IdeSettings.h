@@ -46,6 +46,8 @@ struct TEditorSettings {
     bool DisableIntelligence = false;
     bool DisableParamHint = false;
     bool AutoSave = false;
+    // Beyond the classic settings: refresh the symbol snapshot when typing stops.
+    bool RefreshWhileTyping = false;
 };
 TEditorSettings ReadEditorSettings(const TIniFile& ini);
 
@@ -71,6 +73,7 @@ struct TSettingsValues {
     bool DisableIntelligence = false;
     bool DisableParamHint = false;
     bool AutoSave = false;
+    bool RefreshWhileTyping = false;
     bool UseSeparateThread = false;
     int Verbosity = 0;
     bool HaltOnError = true;

@@ -183,19 +183,32 @@ void TfrmMain::CreateMenus() {
     onEditor(Item(edit, "MenuEditSelectAll", "Se&lect All", QKeySequence(Qt::CTRL | Qt::Key_A)),
              [](TSyntaxEdit& m) { m.selectAll(); });
 
-    // The search and symbol-list commands belong to the editor pages' code
-    // intelligence, which connects them.
+    // The search and symbol-list commands run in the active editor page.
+    auto onPage = [this](QAction* a, auto command) {
+        connect(a, &QAction::triggered, this, [this, command] {
+            if (TfrmEdit* ed = ActiveEditor()) Guarded([&] { command(*ed); });
+        });
+    };
+    auto symbolList = [](int filter) { return [filter](TfrmEdit& ed) { ed.ShowSymbolList(filter, ""); }; };
     QMenu* search = menu("MenuSearch", "&Search");
-    Item(search, "MenuEditFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F));
-    Item(search, "MenuEditSearchAgain", "Search &Again", QKeySequence(Qt::Key_F3));
-    Item(search, "MenuEditReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_R));
+    onPage(Item(search, "MenuEditFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)),
+           [](TfrmEdit& ed) { ed.Find(); });
+    onPage(Item(search, "MenuEditSearchAgain", "Search &Again", QKeySequence(Qt::Key_F3)),
+           [](TfrmEdit& ed) { ed.SearchAgain(); });
+    onPage(Item(search, "MenuEditReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_R)),
+           [](TfrmEdit& ed) { ed.Replace(); });
     search->addSeparator();
-    Item(search, "MenuEditFindGotoLine", "&Go to Line Number...", QKeySequence(Qt::CTRL | Qt::Key_L));
+    onPage(Item(search, "MenuEditFindGotoLine", "&Go to Line Number...", QKeySequence(Qt::CTRL | Qt::Key_L)),
+           [](TfrmEdit& ed) { ed.GotoLine(); });
     search->addSeparator();
-    Item(search, "MenuEditFindSymbolBrowser", "&Symbol Browser", QKeySequence(Qt::CTRL | Qt::Key_S));
-    Item(search, "MenuEditFindFunctionList", "&Function List...", QKeySequence(Qt::CTRL | Qt::Key_G));
-    Item(search, "MenuEditFindObjectList", "&Object List...", QKeySequence(Qt::CTRL | Qt::Key_O));
-    Item(search, "MenuEditFindConstList", "Constant List", QKeySequence(Qt::CTRL | Qt::Key_T));
+    onPage(Item(search, "MenuEditFindSymbolBrowser", "&Symbol Browser", QKeySequence(Qt::CTRL | Qt::Key_S)),
+           symbolList(15));
+    onPage(Item(search, "MenuEditFindFunctionList", "&Function List...", QKeySequence(Qt::CTRL | Qt::Key_G)),
+           symbolList(8));
+    onPage(Item(search, "MenuEditFindObjectList", "&Object List...", QKeySequence(Qt::CTRL | Qt::Key_O)),
+           symbolList(4));
+    onPage(Item(search, "MenuEditFindConstList", "Constant List", QKeySequence(Qt::CTRL | Qt::Key_T)),
+           symbolList(1));
 
     QMenu* view = menu("MenuView", "&View");
     view->menuAction()->setVisible(false);

@@ -151,6 +151,7 @@ QWidget* TfrmSettings::EditorPage() {
     cbDisableIntelligence = Check("disable smart &hints", v, "cbDisableIntelligence");
     cbDisableParamHint = Check("disable parameter &hints", v, "cbDisableParamHint");
     cbAutoSave = Check("&save before compile", v, "cbAutoSave");
+    cbRefreshSymbols = Check("&refresh hints while typing", v, "cbRefreshSymbols");
     connect(cbDisableIntelligence, &QCheckBox::toggled, this, &TfrmSettings::IntelligenceToggled);
     v->addStretch();
     return page;
@@ -179,6 +180,7 @@ void TfrmSettings::Show(const TSettingsValues& v) {
     cbDisableParamHint->setChecked(v.DisableParamHint);
     IntelligenceToggled(v.DisableIntelligence);
     cbAutoSave->setChecked(v.AutoSave);
+    cbRefreshSymbols->setChecked(v.RefreshWhileTyping);
     cbSeparateThread->setChecked(v.UseSeparateThread);
     if (QAbstractButton* b = rgMessages->button(v.Verbosity)) b->setChecked(true);
     cbHaltOnError->setChecked(v.HaltOnError);
@@ -200,6 +202,7 @@ TSettingsValues TfrmSettings::Values() const {
     v.DisableIntelligence = cbDisableIntelligence->isChecked();
     v.DisableParamHint = cbDisableParamHint->isChecked();
     v.AutoSave = cbAutoSave->isChecked();
+    v.RefreshWhileTyping = cbRefreshSymbols->isChecked();
     v.UseSeparateThread = cbSeparateThread->isChecked();
     v.Verbosity = std::max(0, rgMessages->checkedId());
     v.HaltOnError = cbHaltOnError->isChecked();

@@ -40,6 +40,7 @@ public:
     QCheckBox* cbDisableIntelligence = nullptr;
     QCheckBox* cbDisableParamHint = nullptr;
     QCheckBox* cbAutoSave = nullptr;
+    QCheckBox* cbRefreshSymbols = nullptr;
     QCheckBox* cbSeparateThread = nullptr;
     QCheckBox* cbSeparateProcess = nullptr;
     QButtonGroup* rgMessages = nullptr;
