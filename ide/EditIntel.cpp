@@ -248,6 +248,10 @@ static QPoint CaretPoint(TSyntaxEdit& m) {
 void TfrmEdit::ShowParamHint() {
     if (settings_.DisableParamHint) return;
     const TSymbol* s = SymbolAtCaret();
+    // Right after "name(" the caret is past the word: the hint is for that name.
+    long pos = Memo->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
+    if (!s && pos > 0 && Memo->SendScintilla(QsciScintilla::SCI_GETCHARAT, static_cast<unsigned long>(pos - 1)) == '(')
+        s = SymbolAt(symbols_.get(), Memo->WordAtPosition(pos - 1).toStdString());
     if (!s) return;
     std::string text = ParamHintText(*s);
     if (text.empty()) return;
