@@ -301,5 +301,19 @@ TEST_F(TCodeIntel, FindSearchAgainAndGoToLine) {
     }
 }
 
+TEST_F(TCodeIntel, SymbolsRefreshAfterTypingStopsOnlyWhenChosen) {
+    for (const char* chosen : {"0", "1"}) {
+        WriteSetting("editor", "refresh_symbols", chosen);
+        TfrmEdit& ed = OpenMission();
+        Type(ed, "const NEWC = 1;");
+        QTest::qWait(700);
+        EXPECT_EQ(SymbolAt(ed.Symbols(), "newc") != nullptr, std::string(chosen) == "1") << chosen;
+        Type(ed, "var");  // does not compile: the last snapshot stays
+        QTest::qWait(700);
+        EXPECT_NE(ed.Symbols(), nullptr);
+        main.reset();
+    }
+}
+
 }  // namespace
 }  // namespace vexmar
