@@ -369,7 +369,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
                 long pos = Memo->SendScintilla(QsciScintilla::SCI_POSITIONFROMPOINT, static_cast<unsigned long>(p.x()),
                                                static_cast<long>(p.y()));
                 Memo->SendScintilla(QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(pos));
-                return true;
+                return false;
             }
             CloseParamHint();
         } else if (type == QEvent::ContextMenu) {

@@ -105,6 +105,15 @@ TEST_F(TCodeIntel, HoverHintsAndTheContextMenu) {
     ed.Memo->SetCaret(1, 2);
     ed.UpdateContextMenu();
     EXPECT_FALSE(action("ContextFindDeclaration")->isVisible());
+    // A right click first moves the caret to the clicked character.
+    ed.Memo->SetCaret(1, 1);
+    long limitPos = ed.Memo->positionFromLineIndex(11, 12);
+    QPoint at(int(ed.Memo->SendScintilla(QsciScintilla::SCI_POINTXFROMPOSITION, 0UL, limitPos)) + 2,
+              int(ed.Memo->SendScintilla(QsciScintilla::SCI_POINTYFROMPOSITION, 0UL, limitPos)) + 4);
+    QTest::mouseClick(ed.Memo->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(ed.CaretLine(), 12);
+    EXPECT_EQ(ed.WordAtCaret(), "LIMIT");
+    ed.PopupMenu1->hide();
     // Hidden items are not in the menu.
     for (const char* hidden : {"ContextObjList", "ContextProcList", "ContextParameterList", "ConstantList1",
                                "CompleteWordAtCursor1"})
