@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "ide/Main.h"
 
 #include <QLabel>
@@ -214,7 +215,11 @@ TEST_F(TMainWindow, DecodeIffLeavesOnlyAnUnsavedEditor) {
             EXPECT_EQ(ed->Text().substr(0, 5), "IFF \"");
             EXPECT_FALSE(std::filesystem::exists(ed->FileName())) << ed->FileName();
         }
-        EXPECT_EQ(main->Editors()[0]->FileName(), f1 + ".pas");
+        // Decoder threads finish in any order; without threads the order is the chosen one.
+        std::vector<std::string> names;
+        for (TfrmEdit* ed : main->Editors()) names.push_back(ed->FileName());
+        if (std::string(threaded) == "1") std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{f1 + ".pas", f2 + ".pas"}));
         EXPECT_EQ(Setting("main", "DirDecodeIff"), dir.Path() + "in" + threaded + "/");
         EXPECT_TRUE(errors.empty());
         main.reset();
