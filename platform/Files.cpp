@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,7 +25,17 @@ std::string ReadFileBytes(const std::string& path) {
     return std::move(buf).str();
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view data) {
+// The file that a write to `path` replaces: a symlink's target, so that the
+// link stays a link.
+static std::string ReplacedFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : target.string();
+}
+
+void WriteFileAtomic(const std::string& requested, std::string_view data) {
+    const std::string path = ReplacedFile(requested);
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -37,6 +48,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
             throw EPlatform("cannot write file " + path);
         }
     }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);  // keep the file's mode
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
         throw EPlatform("cannot write file " + path + ": " + std::strerror(errno));

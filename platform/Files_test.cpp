@@ -53,6 +53,16 @@ TEST(Files, AtomicWriteAndLockedReplace) {
         EXPECT_EQ(ReadFileBytes(path), "short");
     }
     EXPECT_THROW(ReadFileBytes(dir.Path() + "missing"), EPlatform);
+    // A replaced file keeps its mode, and a link stays a link to the new text.
+    ::chmod(path.c_str(), 0640);
+    ASSERT_EQ(::symlink(path.c_str(), (dir.Path() + "link").c_str()), 0);
+    WriteFileAtomic(dir.Path() + "link", "via link");
+    struct stat st;
+    ASSERT_EQ(::lstat((dir.Path() + "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(path), "via link");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_THROW(WriteFileAtomic(dir.Path() + "no/such/dir/x", "x"), EPlatform);
 }
 
