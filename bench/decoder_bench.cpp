@@ -48,10 +48,10 @@ void BM_Decode(benchmark::State& state, bool exact) {
     state.counters["text_MB"] = static_cast<double>(textSize) / 1e6;
 }
 
-void BM_DecodeDesigned(benchmark::State& state) { BM_Decode(state, false); }
+void BM_DecodeDefault(benchmark::State& state) { BM_Decode(state, false); }
 void BM_DecodeExact(benchmark::State& state) { BM_Decode(state, true); }
 
-BENCHMARK(BM_DecodeDesigned)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDefault)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExact)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
