@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "decoder/IffFixtures.h"
+#include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 
 namespace {

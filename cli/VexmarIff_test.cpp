@@ -8,7 +8,7 @@
 #include <random>
 #include <sstream>
 
-#include "decoder/IffFixtures.h"
+#include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompilerTesting.h"
 #include "platform/Files.h"

@@ -9,7 +9,7 @@
 #include <limits>
 #include <random>
 
-#include "decoder/IffFixtures.h"
+#include "iff/IffTesting.h"
 
 namespace vexmar {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "decoder/IffFixtures.h"
+#include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 
 namespace vexmar {

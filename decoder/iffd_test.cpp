@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "decoder/IffFixtures.h"
+#include "iff/IffTesting.h"
 #include "iff/IffReader.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

@@ -12,28 +12,13 @@
 
 #include "iff/IffWriter.h"
 #include "platform/Paths.h"
+#include "iff/IffTesting.h"
 #include "platform/TestDir.h"
 
 namespace vexmar {
 namespace {
 
-// Bytes from a readable layout: 'TEXT' for characters, two hex digits per byte.
-std::string Bytes(std::string_view layout) {
-    std::string out;
-    for (std::size_t i = 0; i < layout.size();) {
-        if (layout[i] == ' ') {
-            ++i;
-        } else if (layout[i] == '\'') {
-            std::size_t end = layout.find('\'', i + 1);
-            out.append(layout.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            out.push_back(static_cast<char>(std::stoi(std::string(layout.substr(i, 2)), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
+using fixture::Bytes;
 
 // FORM ROOT { chunk VERS (long 7); FORM SUBF { chunk TXT_ "ab", "c"; chunk ODD_ 3 bytes;
 // chunk TXT_ "second"; chunk EMPT } ; chunk LAST "x" }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "iff/IffReader.h"
+#include "iff/IffTesting.h"
 #include "iff/IffWriter.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -15,13 +16,8 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string BigEndian(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
-std::string LittleEndian(std::uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
+using fixture::Be32;
+using fixture::Le32;
 
 // A string file whose TEXT chunk holds `text` exactly.
 std::string LanguageFile(std::string_view text, bool withLang = true, bool withInfo = true, bool withText = true) {
@@ -60,14 +56,14 @@ TEST(IffStringList, SaveWritesTheLayoutAndLoadsBack) {
     std::string path = dir.Path() + "strings.eng";
     list.SaveToFile(path);
 
-    std::string info = "abc\0"s + LittleEndian(10) + LittleEndian(0xFFFFFFFE) + "ab\0\0"s +
-                       LittleEndian(0x01020304) + LittleEndian(4);
+    std::string info = "abc\0"s + Le32(10) + Le32(0xFFFFFFFE) + "ab\0\0"s +
+                       Le32(0x01020304) + Le32(4);
     std::string text = "Hello\0\0World wide\0x\0"s;
     ASSERT_EQ(info.size(), 24u);
     ASSERT_EQ(text.size(), 20u);
-    std::string lang = "LANG" + ("INFO" + BigEndian(24) + info) + ("TEXT" + BigEndian(20) + text);
-    EXPECT_EQ(ReadFileBytes(path), "FORM" + BigEndian(4 + 8 + static_cast<std::uint32_t>(lang.size())) + "DATA" + "FORM" +
-                                       BigEndian(static_cast<std::uint32_t>(lang.size())) + lang);
+    std::string lang = "LANG" + ("INFO" + Be32(24) + info) + ("TEXT" + Be32(20) + text);
+    EXPECT_EQ(ReadFileBytes(path), "FORM" + Be32(4 + 8 + static_cast<std::uint32_t>(lang.size())) + "DATA" + "FORM" +
+                                       Be32(static_cast<std::uint32_t>(lang.size())) + lang);
 
     TIffStringList loaded;
     loaded.LoadFromFile(path);

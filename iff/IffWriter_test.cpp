@@ -9,32 +9,14 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "iff/IffTesting.h"
 #include "platform/TestDir.h"
 
 namespace vexmar {
 namespace {
 
-// Bytes from a readable layout: 'TEXT' for characters, two hex digits per byte.
-std::string Bytes(std::string_view layout) {
-    std::string out;
-    for (std::size_t i = 0; i < layout.size();) {
-        if (layout[i] == ' ') {
-            ++i;
-        } else if (layout[i] == '\'') {
-            std::size_t end = layout.find('\'', i + 1);
-            out.append(layout.substr(i + 1, end - i - 1));
-            i = end + 1;
-        } else {
-            out.push_back(static_cast<char>(std::stoi(std::string(layout.substr(i, 2)), nullptr, 16)));
-            i += 2;
-        }
-    }
-    return out;
-}
-
-std::string BigEndian(std::uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
+using fixture::Be32;
+using fixture::Bytes;
 
 using Build = std::function<void(TIffWriter&)>;
 
@@ -142,9 +124,9 @@ TEST(IffWriter, LargeNestedFormsMatchInBothModes) {
     // Chunks of 100001, 100002 and 100003 bytes, the odd ones padded.
     const std::uint32_t inner = 4 + (8 + 100002) + (8 + 100002) + (8 + 100004);
     EXPECT_EQ(image.size(), 12 + 12 + inner - 4);
-    EXPECT_EQ(image.substr(0, 12), "FORM" + BigEndian(inner + 12) + "OUTR");
-    EXPECT_EQ(image.substr(12, 12), "FORM" + BigEndian(inner) + "INNR");
-    EXPECT_EQ(image.substr(24 + 2 * 100010, 8), "BLOB" + BigEndian(100003));
+    EXPECT_EQ(image.substr(0, 12), "FORM" + Be32(inner + 12) + "OUTR");
+    EXPECT_EQ(image.substr(12, 12), "FORM" + Be32(inner) + "INNR");
+    EXPECT_EQ(image.substr(24 + 2 * 100010, 8), "BLOB" + Be32(100003));
 
     std::string path = dir.Path() + "large.iff";
     TIffWriter file(path, wmFile);

@@ -1,5 +1,5 @@
-// Small builders of binary IFF bytes for the decoder's tests: values, chunks
-// (with their pad byte) and forms, so a fixture reads like the file it stands for.
+// Small builders of binary IFF bytes for tests: values, chunks (with their pad
+// byte) and forms, so a fixture reads like the file it stands for.
 #pragma once
 
 #include <bit>
@@ -38,6 +38,25 @@ inline std::string Lines(std::initializer_list<std::string_view> lines) {
     std::string s;
     for (std::string_view line : lines) s.append(line).append("\r\n");
     return s;
+}
+
+// Bytes from a readable layout: 'TEXT' for characters, two hex digits per byte,
+// blanks ignored.
+inline std::string Bytes(std::string_view layout) {
+    std::string out;
+    for (std::size_t i = 0; i < layout.size();) {
+        if (layout[i] == ' ') {
+            ++i;
+        } else if (layout[i] == '\'') {
+            std::size_t end = layout.find('\'', i + 1);
+            out.append(layout.substr(i + 1, end - i - 1));
+            i = end + 1;
+        } else {
+            out.push_back(static_cast<char>(std::stoi(std::string(layout.substr(i, 2)), nullptr, 16)));
+            i += 2;
+        }
+    }
+    return out;
 }
 
 }  // namespace vexmar::fixture
