@@ -3,6 +3,7 @@
 // operand of a binary operator waits in a stack temporary while the right one
 // is computed, then the two meet in v8 and v9.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -15,15 +16,40 @@ namespace {
 
 enum TOperatorLevel { olNone = -1, olRelational = 0, olAdditive = 1, olMultiplicative = 2 };
 
-TOperatorLevel OperatorLevel(const std::string& token) {
-    if (token == "=" || token == "<" || token == ">" || token == "<>") return olRelational;
-    if (token == "+" || token == "-") return olAdditive;
-    if (token == "*" || token == "/") return olMultiplicative;
+// The binary operators with the lines each emits once its operands are in v8
+// and v9 (none for `mod`, which is reported as not implemented).
+struct TOperator {
+    const char* Token;  // symbols exactly, words in upper case
+    TOperatorLevel Level;
+    std::array<const char*, 4> Lines;
+};
+
+constexpr TOperator kOperators[] = {
+    {"=", olRelational, {"opv v8 0 v9;", "movv v8 v1;"}},
+    {"<", olRelational, {"opv v8 2 v9;", "movv v8 v1;"}},
+    {">", olRelational, {"opv v8 4 v9;", "movv v8 v1;"}},
+    {"<>", olRelational, {"opv v8 0 v9;", "movv v8 v1;", "opc v8 0 0;", "movv v8 v1;"}},
+    {"AINT", olRelational, {"opv v8 0 v9;", "movv v8 v1;", "opc v8 0 0;", "movv v8 v1;"}},
+    {"+", olAdditive, {"addv v8 v8 v9;"}},
+    {"-", olAdditive, {"subv v8 v8 v9;"}},
+    {"OR", olAdditive, {"orv v8 v8 v9;"}},
+    {"XOR", olAdditive, {"xorv v8 v8 v9;"}},
+    {"*", olMultiplicative, {"mulv v8 v8 v9;"}},
+    {"/", olMultiplicative, {"divv v8 v8 v9;"}},
+    {"AND", olMultiplicative, {"andv v8 v8 v9;"}},
+    {"MOD", olMultiplicative, {}},
+};
+
+const TOperator* FindOperator(const std::string& token) {
     const std::string word = UpperCase(token);
-    if (word == "AINT") return olRelational;
-    if (word == "OR" || word == "XOR") return olAdditive;
-    if (word == "AND" || word == "MOD") return olMultiplicative;
-    return olNone;
+    for (const TOperator& op : kOperators)
+        if (word == op.Token) return &op;
+    return nullptr;
+}
+
+TOperatorLevel OperatorLevel(const std::string& token) {
+    const TOperator* op = FindOperator(token);
+    return op ? op->Level : olNone;
 }
 
 std::string Reg(std::int32_t n) { return "v" + std::to_string(n); }
@@ -133,7 +159,7 @@ void TCompiler::Term() {
 void TCompiler::SignedFactor() { SignedOperand(&TCompiler::Factor); }
 
 void TCompiler::BinaryOperator(int level) {
-    const std::string op = UpperCase(NextToken());
+    const TOperator* op = FindOperator(NextToken());
     Push();
     if (level == olRelational)
         SimpleExpression();
@@ -143,37 +169,12 @@ void TCompiler::BinaryOperator(int level) {
         SignedFactor();
     Emit("movv v9 v8;");
     Pop();
-    if (op == "=") {
-        Emit("opv v8 0 v9;");
-        Emit("movv v8 v1;");
-    } else if (op == "<") {
-        Emit("opv v8 2 v9;");
-        Emit("movv v8 v1;");
-    } else if (op == ">") {
-        Emit("opv v8 4 v9;");
-        Emit("movv v8 v1;");
-    } else if (op == "<>" || op == "AINT") {
-        Emit("opv v8 0 v9;");
-        Emit("movv v8 v1;");
-        Emit("opc v8 0 0;");
-        Emit("movv v8 v1;");
-    } else if (op == "+") {
-        Emit("addv v8 v8 v9;");
-    } else if (op == "-") {
-        Emit("subv v8 v8 v9;");
-    } else if (op == "OR") {
-        Emit("orv v8 v8 v9;");
-    } else if (op == "XOR") {
-        Emit("xorv v8 v8 v9;");
-    } else if (op == "*") {
-        Emit("mulv v8 v8 v9;");
-    } else if (op == "/") {
-        Emit("divv v8 v8 v9;");
-    } else if (op == "AND") {
-        Emit("andv v8 v8 v9;");
-    } else {
+    if (!op || !op->Lines[0]) {
         Error("mod not implemented!");
+        return;
     }
+    for (const char* line : op->Lines)
+        if (line) Emit(line);
 }
 
 void TCompiler::Push() {
