@@ -109,7 +109,7 @@ TEST_F(VexmarIffTest, ExactDecodeThenBuildRestoresTheBytes) {
         Form("MESH", Chunk("STRU", Z("ab") + "\x05" + junk.substr(0, 10)) + Chunk("STRU", Z("abc") + "\x01\x02") +
                          Chunk("FACE", junk.substr(0, 61)) + Chunk("HARD", junk.substr(0, 50) + Z("n")) +
                          Chunk("VERT", junk.substr(0, 13))),
-        Form("DATA", Form("LANG", Chunk("TEXT", Z("Hello") + Z("") + Z("x") + Z("y")))),
+        Form("DATA", Form("LANG", Chunk("TEXT", Z("Hello") + Z("") + Z("x") + Z("[") + Z(",") + Z("y")))),
         Form("LOUT", Chunk("LIST", Le32(1) + Le32(2) + Z("") + Z("") + Le32(3))),
         Form("TIME", Chunk("TIME", Le32(1) + F32(0.1f) + Le32(2))),
         Form("BULL", Chunk("DATA", junk.substr(0, 45))) + Form("MISS", Chunk("DATA", junk.substr(0, 20))),

@@ -330,7 +330,8 @@ std::string TIffCompiler::Next() { return scanner_->NextToken(); }
 std::string TIffCompiler::Peek() { return scanner_->Peek(); }
 
 bool TIffCompiler::TakeIf(std::string_view text) {
-    if (Peek() != text) return false;
+    // A quoted "[" or "," is a value, not the sign it spells.
+    if (Peek() != text || Kind() == tkString) return false;
     Next();
     return true;
 }

@@ -39,6 +39,8 @@ TEST(IffCompilerTest, ValuesWriteTheirBytes) {
         {"", "double 1 double - 2.5", "00 00 00 00 00 00 F0 3F 00 00 00 00 00 00 04 C0"},
         {"", "crc32 abc crc32 ABC", "D0 98 65 CA " + HexLong(NameHash("ABC"))},
         {"", "cstring hello cstring \"a b\"", "68 65 6C 6C 6F 00 61 20 62 00"},
+        // Quoted signs are strings: neither a count nor a separator.
+        {"", "cstring \"[\" cstring[2] \"a\" \",\"", "5B 00 61 00 2C 00"},
         // Constants: case-insensitive, the first definition wins, one level only.
         {"const Speed = 100, SPEED = 7", "long speed", "64 00 00 00"},
         {"const half = 0.5", "float HALF double half", "00 00 00 3F 00 00 00 00 00 00 E0 3F"},
