@@ -2,7 +2,10 @@
 // scanner (first input byte, bit 0). A run ends normally or with EIffCompiler
 // (the writer's EIffWriter passes through); every file it hands over must be a
 // complete container that the element scanner walks to its end (unless the text
-// copies files into it, whose bytes may be anything).
+// copies files into it, whose bytes may be anything, or names a chunk "FORM",
+// which any reader takes for a form).
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +33,19 @@ void CheckOutput(const std::string& stream, const std::string& name) {
     if (end > static_cast<std::int64_t>(stream.size())) fuzz::Fail("output " + name + " ends inside an element");
 }
 
+// Whether the text may give a chunk the id "FORM": as a name after the word
+// chunk, or as the number of those four bytes.
+bool NamesChunkForm(std::string_view text) {
+    const std::string lower = LowerCase(text);
+    if (lower.find("4d524f46") != std::string::npos || lower.find("1297239878") != std::string::npos) return true;
+    for (std::size_t at = lower.find("chunk"); at != std::string::npos; at = lower.find("chunk", at + 1)) {
+        std::size_t name = at + 5;
+        while (name < text.size() && (std::isspace(static_cast<unsigned char>(text[name])) || text[name] == '"')) ++name;
+        if (text.substr(name, 4) == "FORM") return true;
+    }
+    return false;
+}
+
 }  // namespace
 }  // namespace vexmar
 
@@ -41,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TIffCompiler compiler;
     std::size_t messages = 0;
     compiler.OnMessage = [&](int, const std::string&) { ++messages; };
-    bool copiesFiles = LowerCase(options.rest).find("file") != std::string::npos;
+    const bool check = LowerCase(options.rest).find("file") == std::string::npos && !NamesChunkForm(options.rest);
     compiler.OnOutput = [&](const std::string& stream, const std::string& name) {
-        if (!copiesFiles) CheckOutput(stream, name);
+        if (check) CheckOutput(stream, name);
     };
     try {
         compiler.CompileText(options.rest);
