@@ -51,8 +51,16 @@ done
 sleep 0.1
 EOF
 
-out=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/drive.sh" "$vexmar" "$work/src/$name.pas" \
-      "$work/ref" "$work/vexmar.log")
+# Another virtual X server starting at the same moment may take the display
+# that xvfb-run chose; such a run is tried again on a fresh display.
+for attempt in 1 2 3; do
+    if out=$(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/drive.sh" "$vexmar" "$work/src/$name.pas" \
+             "$work/ref" "$work/vexmar.log"); then
+        break
+    fi
+    grep -q "could not connect to display" "$work/vexmar.log" 2>/dev/null && [ $attempt -lt 3 ] || { echo "$out"; exit 1; }
+    sleep 1
+done
 echo "$out"
 ms=$(echo "$out" | sed -n 's/^start-up to a shown window: \([0-9]*\) ms$/\1/p')
 if [ ! -f "$work/src/$name.mis" ]; then
