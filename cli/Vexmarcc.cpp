@@ -1,5 +1,6 @@
 #include "cli/Vexmarcc.h"
 
+#include <cctype>
 #include <ostream>
 
 #include "compiler/build.h"
