@@ -73,7 +73,7 @@ TEST_F(VexmarccTest, CompilesAMissionIntoItsFile) {
     // Options are examined before the banner.
     EXPECT_EQ(out.rfind("Invalid option: \"-x\"\n** Vexmar 1.0 V24i **\n", 0), 0u) << out;
     std::string mis = ReadFileBytes(dir_.Path() + "out/m.mis");
-    EXPECT_TRUE(mis == OptimizedMission()) << "differs from the expected m.mis";
+    EXPECT_EQ(mis, OptimizedMission());
     for (const std::string& line : std::vector<std::string>{"output to: " + dir_.Path() + "out/",
                                                    dir_.Path() + "src/ (SourceDir) added to searchpath",
                                                    "compiling " + source + "...",
