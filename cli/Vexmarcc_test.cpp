@@ -164,7 +164,7 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
     const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
     const std::string env = "cd " + dir.Path() + " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " ";
     struct Case {
-        std::string source;  // written to src.pas when not empty
+        std::string source;  // written to src.pas (or the file that `args` starts with) when not empty
         std::string args;    // after the program
         int status;
         std::vector<std::string> lines;
@@ -187,14 +187,33 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
          {"[error] line 3: x is not a valid integer value.", "couldn't compile src.pas"}, {}},
         // A byte order mark before the header.
         {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
+        // A source is never replaced by its own output.
+        {"mission src;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.mis -o.", esFailed,
+         {"cannot write file ./src.mis: the output would overwrite the source", "couldn't compile src.mis"}, {"*******"}},
+        {"iff \"selfout.pas\";\r\n{ FORM \"TEST\" { } }\r\n", "selfout.pas -o.", esFailed,
+         {"the output would overwrite the source"}, {"*******"}},
+        // Empty parameters and arguments.
+        {kMission, "src.pas \"\" -oout", esDone, {"Invalid option: \"\"", "******* out/m.mis *******"}, {"basic_string"}},
+        {kMission, "src.pas -o", esUsage, {"Invalid option: \"-o\" (the output path is empty)"}, {"compiling"}},
+        {kMission, "src.pas \"-o \"", esUsage, {"Invalid option: \"-o \" (the output path is empty)"}, {"compiling"}},
+        {"", "-apcnoequals", esUsage, {"Invalid option: \"-apcnoequals\" (expected -apc<name=path>)"}, {}},
+        {kMission, "src.pas -apc=/tmp", esUsage, {"Invalid option: \"-apc=/tmp\" (the constant has no name)"}, {"compiling"}},
+        // Failures say why, and an output directory that cannot take the outputs stops the build before it starts.
+        {kMission, "src.pas -onone", esFailed,
+         {"cannot write into directory none/: No such file or directory", "couldn't compile src.pas"}, {"compiling"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.Path() + "out");
         std::filesystem::create_directories(dir.Path() + "out");
-        if (!c.source.empty()) dir.Write("src.pas", c.source);
+        const std::string file = c.args.substr(0, c.args.find(' '));
+        if (!c.source.empty()) dir.Write(file, c.source);
         const TProcessResult r = RunProgram(env + program + " " + c.args);
         SCOPED_TRACE(c.args + "\n" + r.output);
         EXPECT_EQ(r.status, c.status);
+        if (!c.source.empty()) {
+            EXPECT_EQ(ReadFileBytes(dir.Path() + file), c.source) << "the source was changed";
+        }
+        EXPECT_FALSE(FileExists(dir.Path() + "config/registry.ini")) << "a constant was stored";
         for (const std::string& line : c.lines) {
             const std::size_t at = r.output.find(line);
             EXPECT_NE(at, std::string::npos) << line;

@@ -279,8 +279,8 @@ void BuildFile(TCompiler& c, std::string name) {
 
     CompileLinkedText(
         linked, [&c](int kind, const std::string& text) { c.Message(kind, text); },
-        [&c](const std::string& stream, const std::string& outputName) {
-            SaveOutputFile(outputName, stream);
+        [&c, &name](const std::string& stream, const std::string& outputName) {
+            SaveOutputFile(outputName, stream, name);
             c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");
         });
 }
