@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "compiler/comp.h"
 #include "compiler/special_path.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -222,6 +223,37 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
             }
         }
         for (const std::string& text : c.absent) EXPECT_EQ(r.output.find(text), std::string::npos) << text;
+    }
+}
+
+// Chains of included units and of #FILE builds longer than the limit end in
+// the error at the deepest unit, on a small stack too, even where that unit
+// holds the deepest expression allowed.
+TEST(VexmarccProcess, DeepUnitChainsEndInAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int stackKb = 4096;  // sanitizer frames are several times larger
+#else
+    const int stackKb = 1024;
+#endif
+    TTestDir dir;
+    const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
+    const std::string deep = std::string(250, '(') + "1" + std::string(250, ')');
+    for (int k = 0; k < TCompiler::kMaxUnitNesting + 4; ++k) {
+        const std::string n = std::to_string(k), next = std::to_string(k + 1);
+        const std::string body = "function F" + n + ";\r\nvar x;\r\nbegin\r\n  x := " + deep + ";\r\nend;\r\n";
+        dir.Write("u" + n + ".pas", (k == 0 ? "mission u" : "unit u") + n + ";\r\n" + body + "#INCLUDE u" + next + ";\r\n");
+        dir.Write("f" + n + ".pas", "mission f" + n + ";\r\n" + body + "#FILE \"f" + next + ".pas\";\r\n");
+    }
+    const std::string deepest = std::to_string(TCompiler::kMaxUnitNesting);
+    for (const char* head : {"u", "f"}) {
+        const TProcessResult r = RunProgram("cd " + dir.Path() + " && ulimit -s " + std::to_string(stackKb) +
+                                            " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " " +
+                                            program + " " + head + "0.pas -s -o.");
+        SCOPED_TRACE(r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0));
+        EXPECT_EQ(r.status, esFailed);
+        EXPECT_NE(r.output.find("[" + std::string(head) + deepest + ", 7] ERROR: nesting too deep (at most " + deepest +
+                                " levels of included units and #FILE builds)"),
+                  std::string::npos);
     }
 }
 
