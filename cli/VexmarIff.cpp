@@ -22,7 +22,7 @@ const char* const kUsage =
     "  -x           exact: every value in a form that builds back to the same bytes\n"
     "  -            writes the texts to standard output instead\n"
     "build   compiles IFF source text into its binary IFF files\n"
-    "  -o<dir>      directory for output names without one (default: the current directory)\n";
+    "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n";
 
 struct TToolCommand {
     std::string Name;
@@ -79,9 +79,10 @@ void DecodeOne(const TToolCommand& command, const std::string& file, std::ostrea
 void BuildOne(const TToolCommand& command, const std::string& file, std::ostream& out) {
     TIffCompiler compiler;
     compiler.OnOutput = [&](const std::string& stream, const std::string& outputName) {
+        // With -o every output goes into that directory, whatever the text names.
         std::string name = NormalizeSeparators(outputName);
-        if (ExtractFilePath(name).empty()) name = command.OutputDir + name;
-        SaveOutputFile(name, stream);
+        if (!command.OutputDir.empty()) name = command.OutputDir + ExtractFileName(name);
+        SaveOutputFile(name, stream, file);
         out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
     };
     compiler.SetInputFile(file);

@@ -1,5 +1,7 @@
 #include "decoder/iffd.h"
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,14 +52,17 @@ bool SameFileContent(const std::string& path, std::string_view bytes) {
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wbx");
     if (!file) {
+        const int reason = errno;
         std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return false;
-        throw EPlatform("cannot write file " + path);
+        throw EPlatform("cannot write file " + path + ": " + SystemReason(reason));
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int reason = written ? 0 : errno;
+    if (std::fclose(file) != 0 && reason == 0) reason = errno;
+    if (!written || reason != 0) {
         std::remove(path.c_str());
-        throw EPlatform("cannot write file " + path);
+        throw EPlatform("cannot write file " + path + ": " + SystemReason(reason != 0 ? reason : EIO));
     }
     return true;
 }
