@@ -136,8 +136,8 @@ std::string DecodeCheckWarning(const TDecodeCheck& check, bool exactMode) {
                HexText(static_cast<std::uint64_t>(check.Offset));
         if (check.Offset >= check.FileSize)
             text += ", at the end of the file";
-        else if (!check.Element.empty())
-            text += ", in " + check.Element;
+        else
+            text += check.Element.empty() ? ", outside every element" : ", in " + check.Element;
         if (check.BuiltSize != check.FileSize)
             text += " (it builds " + FormatThousands(static_cast<std::uint64_t>(check.BuiltSize)) + " bytes, the file has " +
                     FormatThousands(static_cast<std::uint64_t>(check.FileSize)) + ")";

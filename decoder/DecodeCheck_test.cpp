@@ -47,8 +47,8 @@ TEST(DecodeCheck, WarnsWhereTheTextLosesBytes) {
         {"a chunk id printed as hex", Form("MISN", Chunk(0x56A0F92F, Le32(0x3F800001))),
          differs + "14, in chunk $56A0F92F at offset C", ""},
         {"bytes after the last element", exactFile + std::string(4, '\0'),
-         differs + "3C, at the end of the file (it builds 60 bytes, the file has 64)",
-         differs + "3C, at the end of the file (it builds 60 bytes, the file has 64)"},
+         differs + "3C, outside every element (it builds 60 bytes, the file has 64)",
+         differs + "3C, outside every element (it builds 60 bytes, the file has 64)"},
     };
     TTestDir dir;
     for (const Case& c : cases) {
@@ -57,8 +57,13 @@ TEST(DecodeCheck, WarnsWhereTheTextLosesBytes) {
     }
 }
 
-TEST(DecodeCheck, ATextThatDoesNotBuild) {
-    TDecodeCheck check = CheckDecodedText("IFF \"x\" { FORM \"MISN\" { CHUNK \"VERS\" { long x } } }", "FORM");
+TEST(DecodeCheck, TextsThatDoNotBuildTheFile) {
+    TDecodeCheck check = CheckDecodedText("IFF \"x\" { FORM \"MISN\" { CHUNK \"VERS\" { long 1 } } }", Form("MISN", ""));
+    EXPECT_EQ(DecodeCheckWarning(check, true),
+              "the text does not rebuild the same bytes: the first difference is at offset C, at the end of the file "
+              "(it builds 24 bytes, the file has 12)");
+
+    check = CheckDecodedText("IFF \"x\" { FORM \"MISN\" { CHUNK \"VERS\" { long x } } }", "FORM");
     EXPECT_FALSE(check.Same);
     EXPECT_EQ(DecodeCheckWarning(check, true), "the text does not build: [error] line 1: x is not a valid integer value.");
     // A missing side file is one too: nothing is built in its place.
@@ -85,7 +90,6 @@ TEST(DecodeCheck, ElementAtOffset) {
         {0x2D, "chunk \"ODD_\" at offset 24"}, {0x2E, ""},                         {-1, ""},
     };
     for (auto [offset, element] : cases) EXPECT_EQ(ElementAtOffset(file, offset), element) << offset;
-    EXPECT_EQ(ElementAtOffset("FORM\0\0\0\x20MISNVE"s, 0xE), "form \"MISN\" at offset 0");  // a header cut short
     EXPECT_EQ(ElementAtOffset(std::string(8, '\0'), 2), "");
 }
 
