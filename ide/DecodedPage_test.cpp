@@ -40,5 +40,16 @@ TEST(DecodedPage, MarkAndPromptUntilThePageIsSaved) {
     EXPECT_EQ(TDecodedPage::NotWrittenLine("/g/m.mis"), "******* /g/m.mis not written *******");
 }
 
+TEST(DecodedPage, WarningLinesOfTheOutputWindow) {
+    TCheckedDecode decoded;
+    EXPECT_TRUE(DecodeWarningLines("/g/m.mis", decoded).empty());
+    decoded.Notes = {"bytes after the last element at offset 2C"};
+    decoded.Warning = "the text does not rebuild the same bytes: the first difference is at offset 2C";
+    EXPECT_EQ(DecodeWarningLines("/g/m.mis", decoded),
+              (std::vector<std::string>{
+                  "/g/m.mis: warning: the text does not rebuild the same bytes: bytes after the last element at offset 2C",
+                  "/g/m.mis: warning: the text does not rebuild the same bytes: the first difference is at offset 2C"}));
+}
+
 }  // namespace
 }  // namespace vexmar

@@ -406,7 +406,8 @@ TfrmEdit* TfrmMain::CreateEditor() {
 
 // A tab title shows an "&" of a file name as it is.
 static QString TabTitle(const TfrmEdit* editor) {
-    return Q(editor->Decoded.TabTitle(editor->Caption(), editor->HasFile())).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return Q(editor->Decoded.TabTitle(editor->Caption(), editor->HasFile()))
+        .replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void TfrmMain::AddEditorTab(TfrmEdit* editor) {
