@@ -48,6 +48,7 @@ const TIffStringList* TIncludedFiles::Strings(const std::string& key) const {
 TCompiler::TCompiler(TSymbolTable* symbols, TStringList* rooms, TStringList* defines,
                      TStringList* killBoard, TIncludedFiles* includedFiles)
     : scanner_(CreateScanner()) {
+    scanner_->SetRaiseFaults(true);
     if (!symbols) ownSymbols_ = std::make_unique<TSymbolTable>();
     if (!rooms) ownRooms_ = std::make_unique<TStringList>(TStringList{"cerberus.rom"});
     if (!defines) ownDefines_ = std::make_unique<TStringList>(TStringList{"VER122"});
@@ -99,6 +100,19 @@ void TCompiler::Compile() {
     // Units start at the declaration level, where nothing is indented; a
     // build that ended inside a function must not shift the next one.
     Indent().clear();
+    try {
+        CompileUnit();
+    } catch (const EScanError& e) {
+        // The rest of the text is a comment or a string: nothing is left to read.
+        Error(e.what(), e.Line());
+    }
+    if (UnitKind == ukIff) return;
+    Symbols().ClearLocals();
+    Message(2, "size of SymbolTable: " + std::to_string(static_cast<long long>(Symbols().Count()) * 160) +
+                   " uint8s");
+}
+
+void TCompiler::CompileUnit() {
     const std::string first = NextToken();
     switch (TokenKind()) {
         case tkUnit: UnitKind = ukUnit; break;
@@ -127,9 +141,6 @@ void TCompiler::Compile() {
     UnitName = NextToken();
     ExpectSemicolon();
     CompileDeclarations();
-    Symbols().ClearLocals();
-    Message(2, "size of SymbolTable: " + std::to_string(static_cast<long long>(Symbols().Count()) * 160) +
-                   " uint8s");
 }
 
 void TCompiler::Finish() {
@@ -223,6 +234,18 @@ TTokenKind TCompiler::PeekKind() {
 void TCompiler::Expect(const std::string& text, bool exact, TSourceLocation where) {
     const std::string token = NextToken();
     if (exact ? token != text : UpperCase(token) != UpperCase(text)) Mismatch(text, token, where);
+}
+
+std::string TCompiler::DeclaredName(TSourceLocation where) {
+    std::string name = NextToken();
+    CheckDeclaredName(name, where);
+    return name;
+}
+
+// Declared names stand unquoted in the generated text, where only an
+// identifier reads back as a name.
+void TCompiler::CheckDeclaredName(const std::string& name, TSourceLocation where) {
+    if (TokenKind() != tkIdentifier) Mismatch("<Identifier>", name, where);
 }
 
 void TCompiler::ExpectSemicolon(TSourceLocation where) {
@@ -406,6 +429,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
             isStatic = true;
             name = NextToken();
         }
+        CheckDeclaredName(name);
         if (isStatic && scope != skLocalVariable) Error("Only local variables can be static!");
         const std::int32_t kind = isStatic && scope == skLocalVariable ? skStaticVariable : scope;
         DeclareVariable(name, kind);
@@ -432,7 +456,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
 void TCompiler::CompileConstants(std::int32_t kind) {
     NextToken();  // const
     for (;;) {
-        const std::string name = NextToken();
+        const std::string name = DeclaredName();
         Expect("=", true);
         const std::string value = ParseConstant(2);
         DeclareConstant(name, value, kind);
@@ -447,7 +471,7 @@ void TCompiler::CompileFunction() {
     Symbols().ClearLocals();
     StackDepth = 0;
     BreakTargets.clear();
-    const std::string name = NextToken();
+    const std::string name = DeclaredName();
     CurrentFunction = name;
     const std::int32_t line = CurrentLine();
     int params = 0;
@@ -455,7 +479,7 @@ void TCompiler::CompileFunction() {
         NextToken();
         if (PeekKind() != tkCloseParen) {
             for (;;) {
-                DeclareParameter(NextToken());
+                DeclareParameter(DeclaredName());
                 ++params;
                 const TTokenKind next = PeekKind();
                 if (next == tkCloseParen || next == tkEndOfText) break;

@@ -143,6 +143,12 @@ public:
     void Expect(const std::string& text, bool exact,
                 TSourceLocation where = TSourceLocation::current());
     void ExpectSemicolon(TSourceLocation where = TSourceLocation::current());
+    // Reads the name of a declaration; a token other than an identifier is
+    // reported as a mismatch with "<Identifier>" (and returned when the
+    // compiler recovers).
+    std::string DeclaredName(TSourceLocation where = TSourceLocation::current());
+    // The same check of a name just read.
+    void CheckDeclaredName(const std::string& name, TSourceLocation where = TSourceLocation::current());
     void ExpectComma(TSourceLocation where = TSourceLocation::current());
     void Mismatch(const std::string& expected, const std::string& found,
                   TSourceLocation where = TSourceLocation::current());
@@ -229,6 +235,8 @@ private:
     // Reports an error and raises it when the compiler halts on errors.
     void Report(const std::string& text, std::int32_t line, const TSourceLocation& where);
     void SkipToSemicolon();
+    // The unit header and declarations, up to the end of the text.
+    void CompileUnit();
     // Whether the token after the next one is `wcp`.
     bool NextIsWcp();
     // Code generator parts.
