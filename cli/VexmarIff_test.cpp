@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "cli/Vexmarcc.h"
 #include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompilerTesting.h"
@@ -164,6 +165,28 @@ TEST_F(VexmarIffTest, FailuresSayWhyAndWriteNothing) {
     ASSERT_EQ(::chdir(here.c_str()), 0);
     EXPECT_FALSE(FileExists(folder + ".pas"));
     EXPECT_EQ(ReadFileBytes(self), "IFF \"self.txt\" { form MISN { } }");
+}
+
+// Every decoded text is built in memory and compared with its file; a text
+// that does not give the file back is reported with the place, and the
+// decode still succeeds.
+TEST_F(VexmarIffTest, DecodeWarnsWhenTheTextDoesNotRebuildTheFile) {
+    std::ostringstream compilerOutput;
+    ASSERT_EQ(RunVexmarcc({VEXMAR_SOURCE_DIR "/examples/demo.pas", "-o" + dir_.Path()}, compilerOutput), 0)
+        << compilerOutput.str();
+    const std::string mission = dir_.Path() + "demo.mis";
+    const std::string original = ReadFileBytes(mission);
+    EXPECT_EQ(Run({"decode", mission}), 0);
+    EXPECT_EQ(err_.str(), "vexmar-iff: " + mission +
+                              ": warning: the text does not rebuild the same bytes: the first difference is at offset "
+                              "14, in chunk \"VERS\" at offset C (it builds 1,358 bytes, the file has 1,360); decode with "
+                              "-x for an exact text\n");
+    EXPECT_EQ(Run({"decode", "-x", mission}), 0);
+    EXPECT_EQ(err_.str(), "");
+    // The check wrote nothing: the exact text builds the very file.
+    std::filesystem::remove(mission);
+    ASSERT_EQ(Run({"build", mission + ".pas"}), 0) << err_.str();
+    EXPECT_EQ(ReadFileBytes(mission), original);
 }
 
 // Decoding with -x and building the text gives back the very bytes, for files
