@@ -121,6 +121,8 @@ TfrmMain::~TfrmMain() {
             t->wait();
             delete t.data();
         }
+    // The pages go with the tab area after this window is gone: no tab switch reaches it.
+    disconnect(Tabs, nullptr, this, nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
