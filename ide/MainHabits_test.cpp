@@ -12,8 +12,9 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 
 #include "editor/SyntaxEdit.h"
 #include "ide/PageRules.h"
@@ -76,9 +77,13 @@ TEST_F(THabits, GoodCompileSaysSoInTheStatusBar) {
     WriteSetting("compiler", "verbosity", "0");  // "Errors only"
     TfrmEdit& ed = OpenShown(mis);
     ASSERT_TRUE(main->Compile());
-    EXPECT_TRUE(std::regex_match(main->StatusPanel0->text().toStdString(),
-                                 std::regex(R"(m\.pas compiled: no errors, \d+\.\d\d s)")))
-        << main->StatusPanel0->text().toStdString();
+    // "m.pas compiled: no errors, " + seconds with two decimals + " s"
+    const std::string status = main->StatusPanel0->text().toStdString(), head = "m.pas compiled: no errors, ";
+    ASSERT_EQ(status.rfind(head, 0), 0u) << status;
+    const std::string time = status.substr(head.size());
+    EXPECT_TRUE(time.size() >= 6 && time.compare(time.size() - 2, 2, " s") == 0 && time[time.size() - 5] == '.' &&
+                std::all_of(time.begin(), time.end() - 5, [](unsigned char c) { return std::isdigit(c) != 0; }))
+        << status;
     EXPECT_TRUE(OutputLines().empty()) << "the output window stays as designed under \"Errors only\"";
     ed.Memo->SetCaret(5, 1);
     ed.Memo->insert(QStringLiteral("  Unknown(;\r\n"));
