@@ -6,6 +6,8 @@
 #include "compiler/SymbolTable.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/IdeRules.h"
+#include "ide/Main.h"
+#include "ide/PageRules.h"
 #include "ide/SearchDialogs.h"
 #include "ide/Services.h"
 #include "ide/VexmarLexer.h"
@@ -37,6 +39,14 @@ void SetUpControl(TSyntaxEdit& m, TVexmarLexer& lexer) {
     m.setToolTipDuration(kTooltipDuration);
 }
 
+// Wide enough for the largest line number of the page, whole.
+void FitLineNumberMargin(TSyntaxEdit& m) {
+    int digit = static_cast<int>(
+        m.SendScintilla(QsciScintilla::SCI_TEXTWIDTH, static_cast<unsigned long>(QsciScintilla::STYLE_LINENUMBER), "9"));
+    int width = LineNumberMarginWidth(m.lines(), digit);
+    if (m.marginWidth(0) != width) m.setMarginWidth(0, width);
+}
+
 }  // namespace
 
 TfrmEdit::TfrmEdit(const TIdeServices& services, int untitledNumber, QWidget* parent)
@@ -53,8 +63,10 @@ TfrmEdit::TfrmEdit(const TIdeServices& services, int untitledNumber, QWidget* pa
     settings_ = ReadEditorSettings(TIniFile(services_.SettingsFile));
     highlighter_ = std::make_unique<TVexmarLexer>(FontOrFixed(QStringLiteral("Courier New"), 10));
     SetUpControl(*Memo, *highlighter_);
+    connect(Memo, &QsciScintilla::linesChanged, this, [this] { FitLineNumberMargin(*Memo); });
     searchPathText_ = ExtractFilePath(fileName_) + "\n" + services_.ProgramDir + "lib/\n";
     CreateIntelligence();
+    SetUpHabits();
 }
 
 TfrmEdit::~TfrmEdit() { Memo->setLexer(nullptr); }
@@ -109,11 +121,12 @@ bool TfrmEdit::Load(const std::string& name, bool addToRecent) {
         services_.Dialogs.ShowError(this, e.what());
         return false;
     }
-    SetFileName(*found);
+    std::string full = FullFileName(*found, CurrentDir());
+    SetFileName(full);
     hasFile_ = true;
     Memo->SetTextBytes(bytes);
     SetModified(false);
-    if (addToRecent && OnAddRecent) OnAddRecent(*found);
+    if (addToRecent && OnAddRecent) OnAddRecent(full);
     BackgroundScan();
     return true;
 }
@@ -138,7 +151,9 @@ bool TfrmEdit::Save() {
 
 bool TfrmEdit::SaveAs() {
     std::string name = services_.Dialogs.SaveFile(this, {kSourceFilter, ".pas", DirLoad(), Caption(), false});
-    if (name.empty() || !WriteTo(name)) return false;
+    if (name.empty()) return false;
+    name = FullFileName(name, CurrentDir());
+    if (!WriteTo(name)) return false;
     hasFile_ = true;  // before the caption changes: a decoded page loses its mark
     SetFileName(name);
     StoreDirLoad(name);
@@ -191,6 +206,8 @@ bool TfrmEdit::HasSelection() const { return Memo->hasSelectedText(); }
 void TfrmEdit::ClearErrorLine() { Memo->ClearErrorLine(); }
 
 void TfrmEdit::ShowErrorLine(int line) {
+    CloseHints();
+    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
     Memo->SetCaret(line, 1);
     Memo->SetTopLine(line - 5);
     Memo->MarkErrorLine(line);

@@ -102,6 +102,9 @@ public:
     void CompleteWordAtCursor();
     void ShowParamHint();
     void CloseParamHint();
+    // Closes the parameter and hover hints: on every jump, compile, tab
+    // switch and loss of focus, so that no hint floats away from its line.
+    void CloseHints();
     void ShowStringPickList();
     void InsertAtCaret(const std::string& text);
     // The symbol list window on this editor (modal).
@@ -115,6 +118,11 @@ public:
     void Replace();
     void SearchAgain();
     void GotoLine();
+
+    // ---- Habits of today's editors (EditHabits.cpp) ----
+    static constexpr int kBlockIndicator = 9;
+    // Marks the partner of the block word at the caret ("begin" ... "end").
+    void MarkBlockPair();
 
 signals:
     void CaptionChanged();
@@ -137,6 +145,7 @@ private:
     std::string searchPathText_;
 
     void CreateIntelligence();
+    void SetUpHabits();
     bool MemoKey(QKeyEvent* key);
     bool PickListKey(QKeyEvent* key);
     void OpenFind(bool replace);

@@ -21,6 +21,7 @@
 #include "ide/Edit.h"
 #include "ide/IdeRules.h"
 #include "ide/Main.h"
+#include "ide/PageRules.h"
 #include "ide/ProcList.h"
 #include "ide/SearchDialogs.h"
 #include "ide/Services.h"
@@ -32,16 +33,15 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// The physical key of a digit or the comma, whatever the layout makes of it
-// with Shift or Alt: Qt reports the produced character, so the X11 key code
-// (evdev numbering) of the key is checked as well.
+// The physical key of a digit for the string pick list, whatever the layout
+// makes of it with Alt: Qt reports the produced character, so the X11 key
+// code (evdev numbering) of the key is checked as well.
 bool IsKey(const QKeyEvent* e, int qtKey) {
     if (e->key() == qtKey) return true;
     int code = 0;
     switch (qtKey) {
         case Qt::Key_8: code = 17; break;
         case Qt::Key_9: code = 18; break;
-        case Qt::Key_Comma: code = 59; break;
         default: return false;
     }
     return static_cast<int>(e->nativeScanCode()) == code;
@@ -173,6 +173,8 @@ void TfrmEdit::FindDeclaration() {
 }
 
 void TfrmEdit::GotoDeclaration(const TSymbol& symbol) {
+    CloseHints();
+    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
     TDeclarationTarget t = DeclarationTarget(symbol);
     TfrmEdit* target = this;
     if (!SameText(t.FileName, fileName_)) {
@@ -236,6 +238,11 @@ void TfrmEdit::CloseParamHint() {
         HintWindow->deleteLater();
     }
     HintWindow = nullptr;
+}
+
+void TfrmEdit::CloseHints() {
+    CloseParamHint();
+    QToolTip::hideText();
 }
 
 static QPoint CaretPoint(TSyntaxEdit& m) {
@@ -322,10 +329,10 @@ bool TfrmEdit::MemoKey(QKeyEvent* key) {
         const int closing[] = {Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_End, Qt::Key_Home, Qt::Key_Up, Qt::Key_Down};
         bool close = false;
         for (int c : closing) close = close || k == c;
-        if ((mods & Qt::ShiftModifier) && (IsKey(key, Qt::Key_9) || IsKey(key, Qt::Key_Comma))) close = true;
+        if (HintKeyFor(key->text().toStdString()) == THintKey::Close) close = true;
         if (close) CloseParamHint();
     }
-    if (mods == Qt::ShiftModifier && IsKey(key, Qt::Key_8)) ShowParamHint();
+    if (HintKeyFor(key->text().toStdString()) == THintKey::Open) ShowParamHint();
     if ((mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && IsKey(key, Qt::Key_8)) {
         ShowStringPickList();
         return lbCodeHelp->isVisible();
@@ -354,6 +361,7 @@ bool TfrmEdit::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (watched == lbCodeHelp && type == QEvent::KeyPress) return PickListKey(static_cast<QKeyEvent*>(event));
     if (watched == Memo && type == QEvent::KeyPress) return MemoKey(static_cast<QKeyEvent*>(event));
+    if (watched == Memo && type == QEvent::FocusOut) CloseHints();
     if (watched == Memo->viewport()) {
         if (type == QEvent::MouseMove && !settings_.DisableIntelligence) {
             QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -414,6 +422,7 @@ void TfrmEdit::SearchAgain() {
 }
 
 void TfrmEdit::GotoLine() {
+    CloseHints();
     QInputDialog box(this);
     box.setObjectName(QStringLiteral("GotoLineBox"));
     box.setWindowTitle(QStringLiteral("Go to Line Number"));
@@ -425,6 +434,7 @@ void TfrmEdit::GotoLine() {
     int value = 0;
     auto [end, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), value);
     if (ec == std::errc() && end == answer.data() + answer.size()) line = value;
+    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
     Memo->SetCaret(line, 1);
     Memo->ensureLineVisible(std::max(0, line - 1));
 }

@@ -1,4 +1,9 @@
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <functional>
 #include <QInputDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -134,8 +139,8 @@ TEST_F(TCodeIntel, CompletionInsertsTheMatchAndShowsTheHintUntilAClosingKey) {
     } keys[] = {
         {Qt::Key_Left, Qt::NoModifier, false}, {Qt::Key_Right, Qt::NoModifier, false},
         {Qt::Key_Up, Qt::NoModifier, true},    {Qt::Key_PageDown, Qt::NoModifier, true},
-        {Qt::Key_Home, Qt::NoModifier, true},  {Qt::Key_9, Qt::ShiftModifier, true},
-        {Qt::Key_Comma, Qt::ShiftModifier, true},
+        {Qt::Key_Home, Qt::NoModifier, true},  {Qt::Key_ParenRight, Qt::ShiftModifier, true},
+        {Qt::Key_Semicolon, Qt::NoModifier, true},
     };
     TfrmEdit& ed = OpenMission();
     ed.Memo->setFocus();
@@ -149,9 +154,9 @@ TEST_F(TCodeIntel, CompletionInsertsTheMatchAndShowsTheHintUntilAClosingKey) {
         EXPECT_EQ(!ed.HintWindow, k.closes) << k.key;
         ed.CloseParamHint();
     }
-    // Shift+8 opens the hint after a function name; a click closes it.
+    // A typed "(" opens the hint after a function name; a click closes it.
     Type(ed, "Helper");
-    QTest::keyClick(ed.Memo, Qt::Key_8, Qt::ShiftModifier);
+    QTest::keyClicks(ed.Memo, QStringLiteral("("));
     ASSERT_TRUE(ed.HintWindow);
     QTest::mouseClick(ed.Memo->viewport(), Qt::LeftButton, {}, QPoint(40, 5));
     EXPECT_FALSE(ed.HintWindow);
@@ -322,6 +327,105 @@ TEST_F(TCodeIntel, SymbolsRefreshAfterTypingStopsOnlyWhenChosen) {
         EXPECT_NE(ed.Symbols(), nullptr);
         main.reset();
     }
+}
+
+// The typed character decides, whatever key produced it: on a US layout the
+// key 8 with Shift types "*" and the key 9 with Shift types "(".
+TEST_F(TCodeIntel, ParameterHintFollowsTheTypedCharacterOnEveryLayout) {
+    struct {
+        int key;
+        quint32 scanCode;  // X11 key code of the physical key
+        const char* text;
+        bool opens;
+    } keys[] = {
+        {Qt::Key_Asterisk, 17, "*", false},   // US: Shift+8
+        {Qt::Key_ParenLeft, 18, "(", true},   // US: Shift+9
+        {Qt::Key_ParenLeft, 17, "(", true},   // German: Shift+8
+        {Qt::Key_ParenRight, 19, ")", false}, // US: Shift+0
+    };
+    TfrmEdit& ed = OpenMission();
+    for (const auto& k : keys) {
+        Type(ed, "Helper");
+        QKeyEvent press(QEvent::KeyPress, k.key, Qt::ShiftModifier, k.scanCode, 0, 0, QString::fromLatin1(k.text));
+        QCoreApplication::sendEvent(ed.Memo, &press);
+        EXPECT_EQ(bool(ed.HintWindow), k.opens) << k.text << " on key code " << k.scanCode;
+        ed.CloseParamHint();
+    }
+}
+
+TEST_F(TCodeIntel, HintsCloseOnJumpsCompilesTabSwitchesAndFocusLoss) {
+    struct {
+        const char* name;
+        std::function<void(TfrmEdit&)> action;
+    } cases[] = {
+        {"Find Declaration", [](TfrmEdit& ed) {
+             ed.Memo->SetCaret(11, 5);
+             ed.FindDeclaration();
+         }},
+        {"Go to Line", [this](TfrmEdit& ed) {
+             execDialog = [](QDialog*) { return int(QDialog::Accepted); };
+             ed.GotoLine();
+         }},
+        {"Compile", [this](TfrmEdit&) { main->Compile(); }},
+        {"tab switch", [this](TfrmEdit&) { main->NewUnit(); }},
+        {"focus loss", [](TfrmEdit& ed) {
+             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+             QCoreApplication::sendEvent(ed.Memo, &out);
+         }},
+    };
+    for (const auto& c : cases) {
+        TfrmEdit& ed = OpenMission();
+        Type(ed, "Helper(");
+        ASSERT_TRUE(ed.HintWindow) << c.name;
+        c.action(ed);
+        EXPECT_FALSE(ed.HintWindow) << c.name;
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(TCodeIntel, FindDialogLabelsNameTheirBoxes) {
+    TfrmFind f("x", false, true);
+    std::vector<std::pair<std::string, QWidget*>> labels;
+    for (QLabel* l : f.findChildren<QLabel*>()) labels.emplace_back(l->text().toStdString(), l->buddy());
+    std::sort(labels.begin(), labels.end());
+    EXPECT_EQ(labels, (std::vector<std::pair<std::string, QWidget*>>{{"&Replace with:", f.edReplace},
+                                                                     {"&Text to find:", f.edSearch}}));
+}
+
+TEST_F(TCodeIntel, SymbolBrowserSortsByTheClickedColumn) {
+    TfrmEdit& ed = OpenMission();
+    std::vector<std::vector<std::string>> orders;
+    std::vector<bool> indicator;
+    execDialog = [&](QDialog* d) {
+        auto* list = qobject_cast<TfrmProcList*>(d);
+        d->show();
+        QHeaderView* header = list->lvProcs->header();
+        auto column = [&](int c) {
+            std::vector<std::string> out;
+            for (int i = 0; i < list->lvProcs->topLevelItemCount(); ++i)
+                out.push_back(list->lvProcs->topLevelItem(i)->text(c).toStdString());
+            return out;
+        };
+        orders.push_back(column(0));
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+            orders.push_back(column(3));
+            indicator.push_back(header->isSortIndicatorShown() && header->sortIndicatorSection() == 3 &&
+                                header->sortIndicatorOrder() == (click ? Qt::DescendingOrder : Qt::AscendingOrder));
+        }
+        return int(QDialog::Rejected);
+    };
+    ed.ShowSymbolList(kFilterFunctions | kFilterConsts | kFilterVars, "");
+    ASSERT_EQ(orders.size(), 3u);
+    EXPECT_EQ(orders[0], (std::vector<std::string>{"Helper", "kills", "LIMIT", "Main", "Wait"}));
+    std::vector<std::string> lines = orders[1];
+    EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(),
+                               [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); }))
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(orders[2], std::vector<std::string>(lines.rbegin(), lines.rend()));
+    EXPECT_EQ(indicator, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

@@ -157,5 +157,19 @@ TEST_F(TEditPage, EditorKeysReachTheWindow) {
     EXPECT_EQ(ed->Text(), "bc\r\ndef\r\n");
 }
 
+TEST_F(TEditPage, LineNumberMarginShowsFiveDigitNumbersWhole) {
+    Start();
+    TfrmEdit* ed = main->ActiveEditor();
+    std::string text;
+    for (int i = 0; i < 50000; ++i) text += "x\n";
+    ed->SetText(text);
+    auto width = [&](const char* digits) {
+        return ed->Memo->SendScintilla(QsciScintilla::SCI_TEXTWIDTH,
+                                       static_cast<unsigned long>(QsciScintilla::STYLE_LINENUMBER), digits);
+    };
+    EXPECT_GT(ed->Memo->marginWidth(0), width("49971"));
+    ed->SetText("x");
+    EXPECT_EQ(ed->Memo->marginWidth(0), 30) << "short pages keep the designed width";
+}
 }  // namespace
 }  // namespace vexmar

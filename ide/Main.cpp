@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <clocale>
@@ -18,8 +21,10 @@
 #include "ide/IdeRules.h"
 #include "ide/IdeSettings.h"
 #include "ide/IffDThread.h"
+#include "ide/PageRules.h"
 #include "ide/Settings.h"
 #include "ide/ToolWindows.h"
+#include "ide/UiRules.h"
 #include "ide/ext_handler.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -81,12 +86,18 @@ TfrmMain::TfrmMain(TIdeServices services, const QStringList& files, QWidget* par
     Tabs->setObjectName(QStringLiteral("PageControl"));
     Tabs->setDocumentMode(true);
     setCentralWidget(Tabs);
+    // A hint belongs to its page's caret: a tab switch closes every hint.
+    connect(Tabs, &QTabWidget::currentChanged, this, [this] {
+        for (TfrmEdit* ed : Editors()) ed->CloseHints();
+    });
     CreateMenus();
     CreateStatusBar();
     CreateToolWindows();
+    SetUpHabits();
 
     std::setlocale(LC_NUMERIC, "C");
     setWindowTitle(QString::fromLatin1(kMainCaption));
+    PlaceFirstWindow();
 
     TIniFile ini(services_.SettingsFile);
     maxDecodeSize_ = ReadMaxDecodeSize(ini);
@@ -110,16 +121,9 @@ TfrmMain::~TfrmMain() {
             t->wait();
             delete t.data();
         }
+    // The pages go with the tab area after this window is gone: no tab switch reaches it.
+    disconnect(Tabs, nullptr, this, nullptr);
     if (gMainForm == this) gMainForm = nullptr;
-}
-
-template <class F>
-void TfrmMain::Guarded(F&& command) {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        ShowError(e.what());
-    }
 }
 
 void TfrmMain::ShowError(const std::string& message) { services_.Dialogs.ShowError(this, message); }
@@ -321,6 +325,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FirstShown() {
+    ShowHelpIndexWhenEmpty();
     if (TIniFile(services_.SettingsFile).ReadString(ini::kMain, "sopath", "").empty()) ShowSettings();
     TIniFile ini(services_.SettingsFile);
     TFormPlacement p = ReadFormPlacement(ini, "frmMain", {0, x(), y(), width(), height()});
@@ -337,6 +342,22 @@ void TfrmMain::FirstShown() {
         if (services_.LoadExtension) Guarded([&] { services_.LoadExtension(name); });
     SetScannerClass(ReadFastScanner(ini) ? TScannerClass::Fast : TScannerClass::Standard);
     if (TfrmEdit* ed = ActiveEditor()) ed->Memo->setFocus();
+}
+
+// Until a placement is stored, the window takes 70 % of the screen, centred.
+void TfrmMain::PlaceFirstWindow() {
+    QScreen* s = screen();
+    if (!s) return;
+    QRect a = s->availableGeometry();
+    TWindowRect r = FirstWindowRect({a.x(), a.y(), a.width(), a.height()});
+    setGeometry(r.X, r.Y, r.Width, r.Height);
+}
+
+// A visible help window starts on the index rather than blank.
+void TfrmMain::ShowHelpIndexWhenEmpty() {
+    std::string index = HelpAddress(Help->Root, "index.html");
+    if (Help->isHidden() || !Help->Browser->source().isEmpty() || IsWebAddress(index)) return;
+    Help->Navigate(index);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
@@ -404,10 +425,11 @@ TfrmEdit* TfrmMain::CreateEditor() {
     return ed;
 }
 
-// A tab title shows an "&" of a file name as it is.
+// A tab title shows an "&" of a file name as it is, and a "*" while the text is modified.
 static QString TabTitle(const TfrmEdit* editor) {
-    return Q(editor->Decoded.TabTitle(editor->Caption(), editor->HasFile()))
-        .replace(QLatin1Char('&'), QLatin1String("&&"));
+    QString title = Q(editor->Decoded.TabTitle(editor->Caption(), editor->HasFile()))
+                        .replace(QLatin1Char('&'), QLatin1String("&&"));
+    return editor->Modified() ? title + QLatin1Char('*') : title;
 }
 
 void TfrmMain::AddEditorTab(TfrmEdit* editor) {
@@ -442,6 +464,7 @@ TfrmEdit* TfrmMain::Open(const std::string& fileName, bool addToRecent) {
     std::string file = fileName.empty() ? TfrmEdit::AskSourceFile(services_, this) : fileName;
     if (file.empty()) return nullptr;
     if (std::optional<std::string> found = ResolveExisting(file)) file = *found;
+    file = FullFileName(file, CurrentDir());
     if (HasIffSignature(file)) {
         DecodeFile(file);
         return nullptr;
@@ -513,7 +536,15 @@ void TfrmMain::DecodeFinished(const std::string& fileName, const TCheckedDecode&
 bool TfrmMain::Compile() {
     TfrmEdit* ed = ActiveEditor();
     if (!ed) return false;
-    return TBuildRunner(*this, services_.Build, services_.SettingsFile).Compile(*ed);
+    ed->CloseHints();
+    QElapsedTimer clock;
+    clock.start();
+    lastCompiled_ = ed;
+    bool ok = TBuildRunner(*this, services_.Build, services_.SettingsFile).Compile(*ed);
+    // The output window shows what the messages setting lets through, which
+    // is nothing for a good compile under "Errors only": the status bar says how it went.
+    StatusPanel0->setText(Q(CompileStatusText(ed->Caption(), ok, clock.nsecsElapsed() / 1e9, ed->Memo->ErrorLine())));
+    return ok;
 }
 
 void TfrmMain::BuildIff() {
@@ -555,7 +586,11 @@ void TfrmMain::RebuildReopenMenu() {
 
 void TfrmMain::ShowSettings() {
     TfrmSettings dialog(services_.SettingsFile, services_.ProgramDir, decoders_,
-                        [this](const TSettingsValues& v) { maxDecodeSize_ = ParseMaxDecodeSize(v.MaxDecodeSize); }, this);
+                        [this](const TSettingsValues& v) {
+                            maxDecodeSize_ = ParseMaxDecodeSize(v.MaxDecodeSize);
+                            ApplyKeyScheme(ReadKeyScheme(TIniFile(services_.SettingsFile)));
+                        },
+                        this);
     dialog.OnError = [this](const std::string& message) { ShowError(message); };
     services_.Dialogs.Exec(&dialog);
 }

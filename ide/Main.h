@@ -8,11 +8,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "decoder/decoders.h"
 #include "ide/BuildRunner.h"
+#include "ide/JumpHistory.h"
+#include "ide/KeySchemes.h"
 #include "ide/RegMru.h"
 #include "ide/Services.h"
 
@@ -107,6 +110,17 @@ public:
     void MenuHelpTopicClick();
     void MenuHelpAboutClick();
 
+    // ---- Habits of today's editors (MainHabits.cpp) ----
+    // Before a jump (Find Declaration, Go to Line, an error line): the place
+    // that Alt+Left returns to.
+    void RecordJump(TfrmEdit* from);
+    void GoBack();
+    void GoForward();
+    // An output line "[unit, line] ..." opens the unit's page at the line.
+    void OpenMessagePlace(const std::string& line);
+    // The menu shortcuts of a key scheme.
+    void ApplyKeyScheme(TKeyScheme scheme);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +132,8 @@ private:
     void CreateStatusBar();
     QAction* Item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut = {});
     void FirstShown();
+    void PlaceFirstWindow();
+    void ShowHelpIndexWhenEmpty();
     void AddEditorTab(TfrmEdit* editor);
     void ActivateEditor(TfrmEdit* editor);
     TfrmEdit* CreateEditor();
@@ -130,7 +146,13 @@ private:
     void ShowError(const std::string& message);
     // Runs a command, showing what it raises in an error box.
     template <class F>
-    void Guarded(F&& command);
+    void Guarded(F&& command) {
+        try {
+            command();
+        } catch (const std::exception& e) {
+            ShowError(e.what());
+        }
+    }
 
     TIdeServices services_;
     int untitledCounter_ = 0;
@@ -141,6 +163,13 @@ private:
     bool shown_ = false;
     int busyDepth_ = 0;
     QList<QPointer<TIffDThread>> decodeThreads_;
+
+    void SetUpHabits();
+    void CreateWindowMenu();
+    bool GoToPlace(const TJumpPlace& place);
+    TfrmEdit* PageOfUnit(const std::string& unit);
+    TJumpHistory jumps_;
+    QPointer<TfrmEdit> lastCompiled_;
 };
 
 }  // namespace vexmar

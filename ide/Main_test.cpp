@@ -13,11 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "compiler/Scanner.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/IdeRules.h"
 #include "ide/WidgetTesting.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/Registry.h"
 
 namespace vexmar {
@@ -36,7 +39,8 @@ TEST_F(TMainWindow, MenusCaptionsShortcutsAndHiddenItems) {
     std::vector<std::string> menus;
     for (QAction* a : main->menuBar()->actions())
         if (a->isVisible()) menus.push_back(a->text().toStdString());
-    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Compile", "E&xtensions", "&Help"}));
+    EXPECT_EQ(menus, (std::vector<std::string>{"&File", "&Edit", "&Search", "&Compile", "E&xtensions", "&Window",
+                                               "&Help"}));
     struct {
         const char* name;
         const char* caption;
@@ -279,7 +283,7 @@ TEST_F(TMainWindow, InexactDecodeWarnsMarksThePageAndAsksBeforeWritingOverTheFil
     EXPECT_EQ(OutputLines(), std::vector<std::string>{f + ": warning: the text does not rebuild the same bytes: the first "
                                                           "difference is at offset 14, in chunk \"VERS\" at offset C; "
                                                           "decode with -x for an exact text"});
-    EXPECT_EQ(main->Tabs->tabText(0).toStdString(), "m.mis.pas (not exact)");
+    EXPECT_EQ(main->Tabs->tabText(0).toStdString(), "m.mis.pas (not exact)*");  // decoded text is not yet saved
 
     const std::string question = main->ActiveEditor()->Decoded.OverwriteQuestion();
     promptAnswers = {TSaveAnswer::No};
@@ -306,7 +310,7 @@ TEST_F(TMainWindow, InexactDecodeWarnsMarksThePageAndAsksBeforeWritingOverTheFil
         const std::size_t outputLines = OutputLines().size();
         main->DecodeFile(g);
         ASSERT_TRUE(QTest::qWaitFor([&] { return main->Editors().size() == 3u - (threaded[0] == '0'); }, 5000));
-        EXPECT_EQ(main->Tabs->tabText(main->Tabs->currentIndex()).toStdString(), std::string("x") + threaded + ".mis.pas");
+        EXPECT_EQ(main->Tabs->tabText(main->Tabs->currentIndex()).toStdString(), std::string("x") + threaded + ".mis.pas*");
         EXPECT_EQ(OutputLines().size(), outputLines);
         Trigger("MenuCompileBuild");
         EXPECT_TRUE(prompts.empty());
@@ -441,6 +445,8 @@ TEST_F(TMainWindow, FirstShowAsksForTheGameDirectoryAndSetsTheScanner) {
 }
 
 TEST_F(TMainWindow, HelpPages) {
+    dir.Write("prog/docs/help/while.html", "<p>while</p>");
+    dir.Write("prog/docs/objects.html", "<p>objects</p>");
     Start();
     main->ActiveEditor()->SetText("while x");
     Trigger("MenuHelpTopic");
@@ -474,5 +480,40 @@ TEST_F(TMainWindow, StatusBarAndIffCaptionFollowTheCarets) {
     EXPECT_EQ(main->IffText(), "IFF\r\n\tx");
 }
 
+// A page keeps the full path of a file given by a relative name, so that the
+// recent files, the save prompt and the build lines name it from anywhere.
+TEST_F(TMainWindow, ARelativeNameBecomesTheFullPath) {
+    dir.Write("work/demo.pas", Example());
+    std::string old = CurrentDir();
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    const std::string full = CurrentDir() + "work/demo.pas";
+    Start({QStringLiteral("work/../work/demo.pas")});
+    ASSERT_EQ(::chdir(old.c_str()), 0);
+    TfrmEdit* ed = main->ActiveEditor();
+    EXPECT_EQ(ed->FileName(), full);
+    ASSERT_FALSE(main->RecentFiles().Items().empty());
+    EXPECT_EQ(main->RecentFiles().Items().back().FileName, full);
+    EXPECT_EQ(main->Open(full, true), ed) << "the same file is only activated";
+    ASSERT_TRUE(main->Compile());
+    main->BuildIff();
+    const std::string report = "******* " + ExtractFilePath(full) + "demo.mis (";
+    std::vector<std::string> lines = OutputLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(report, 0) == 0; }))
+        << ::testing::PrintToString(lines);
+    ed->SetModified(true);
+    promptAnswers.push_back(TSaveAnswer::No);
+    Trigger("MenuFileClose");
+    EXPECT_EQ(prompts, std::vector<std::string>{"Save changes to " + full + "?"});
+}
+
+TEST_F(TMainWindow, HelpForAWordWithoutAPageSaysSoAndLinksTheIndex) {
+    Start();
+    main->ShowHelpPage(TopicPage("nosuchword"));
+    std::string text = main->Help->Browser->toPlainText().toStdString();
+    EXPECT_NE(text.find("There is no help page for \"nosuchword\"."), std::string::npos) << text;
+    std::string html = main->Help->Browser->toHtml().toStdString();
+    EXPECT_NE(html.find(HelpAddress(main->Help->Root, "index.html")), std::string::npos) << html;
+    EXPECT_TRUE(main->Help->isVisibleTo(main.get()));
+}
 }  // namespace
 }  // namespace vexmar

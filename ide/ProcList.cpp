@@ -11,11 +11,28 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "compiler/SymbolTable.h"
 #include "ide/CodeIntel.h"
 #include "ide/Edit.h"
 #include "ide/IdeSettings.h"
 #include "platform/IniFile.h"
+
+namespace {
+
+// A row that sorts its line column by number and its texts without regard to case.
+class TProcItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        int column = treeWidget() ? treeWidget()->header()->sortIndicatorSection() : 0;
+        if (column == 3) return text(3).toLongLong() < other.text(3).toLongLong();
+        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+    }
+};
+
+}  // namespace
 
 namespace vexmar {
 namespace {
@@ -74,6 +91,8 @@ TfrmProcList::TfrmProcList(TfrmEdit* editor, std::string settingsFile)
     const int widths[] = {313, 80, 120, 68};
     for (int i = 0; i < 4; ++i) lvProcs->setColumnWidth(i, widths[i]);
     lvProcs->setFocusPolicy(Qt::NoFocus);
+    lvProcs->header()->setSectionsClickable(true);
+    connect(lvProcs->header(), &QHeaderView::sectionClicked, this, &TfrmProcList::HeaderClicked);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -90,6 +109,10 @@ TfrmProcList::TfrmProcList(TfrmEdit* editor, std::string settingsFile)
     connect(lvProcs, &QTreeWidget::itemDoubleClicked, this, [this] { Goto(); });
     edtMethods->installEventFilter(this);
 
+    // Until a placement is stored, the window shows its columns whole.
+    int columns = 0;
+    for (int w : widths) columns += w;
+    resize(std::max(width(), columns + 40), std::max(height(), 360));
     TFormPlacement p = ReadFormPlacement(TIniFile(settingsFile_), kSection, {0, x(), y(), width(), height()});
     if (p.WindowState == 2) {
         setWindowState(Qt::WindowMaximized);
@@ -130,14 +153,30 @@ void TfrmProcList::Fill() {
     QList<QTreeWidgetItem*> items;
     for (const TProcListRow& r :
          ProcListRows(*symbols, Filter, edtMethods->text().toStdString(), chkHideWCP->isChecked())) {
-        auto* item = new QTreeWidgetItem({QString::fromStdString(r.Caption), QString::fromStdString(r.Type),
+        auto* item = new TProcItem({QString::fromStdString(r.Caption), QString::fromStdString(r.Type),
                                           QString::fromStdString(r.File), QString::fromStdString(r.Line)});
         item->setData(0, kSymbolRole, r.SymbolIndex);
         item->setData(1, kSymbolRole, r.ImageIndex);
         items.append(item);
     }
     lvProcs->addTopLevelItems(items);
-    if (!items.isEmpty()) lvProcs->setCurrentItem(items.front());
+    ApplySort();
+    if (!items.isEmpty()) lvProcs->setCurrentItem(lvProcs->topLevelItem(0));
+}
+
+void TfrmProcList::HeaderClicked(int column) {
+    bool again = column == sortColumn_ && sortOrder_ == Qt::AscendingOrder;
+    sortColumn_ = column;
+    sortOrder_ = again ? Qt::DescendingOrder : Qt::AscendingOrder;
+    ApplySort();
+    if (lvProcs->topLevelItemCount() > 0) lvProcs->setCurrentItem(lvProcs->topLevelItem(0));
+}
+
+void TfrmProcList::ApplySort() {
+    if (sortColumn_ < 0) return;
+    lvProcs->header()->setSortIndicatorShown(true);
+    lvProcs->header()->setSortIndicator(sortColumn_, sortOrder_);
+    lvProcs->sortItems(sortColumn_, sortOrder_);
 }
 
 void TfrmProcList::Toggle(std::uint8_t bit) {

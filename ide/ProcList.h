@@ -54,7 +54,13 @@ protected:
 
 private:
     void Toggle(std::uint8_t bit);
+    // A click on a column header sorts by that column, a second click the
+    // other way round; the header shows the order.
+    void HeaderClicked(int column);
+    void ApplySort();
     std::string settingsFile_;
+    int sortColumn_ = -1;  // -1: the designed order, by caption
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
 }  // namespace vexmar

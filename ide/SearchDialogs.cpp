@@ -40,9 +40,15 @@ TfrmFind::TfrmFind(const std::string& text, bool fromSelection, bool replace, QW
     auto* grid = new QGridLayout(this);
     edSearch = new QLineEdit(Q(text), this);
     edReplace = new QLineEdit(this);
-    grid->addWidget(new QLabel(QStringLiteral("&Text to find:"), this), 0, 0);
+    // A label shows its "&" as the mnemonic of the box it names.
+    auto label = [this](const char* caption, QLineEdit* buddy) {
+        auto* l = new QLabel(QString::fromLatin1(caption), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("&Text to find:", edSearch), 0, 0);
     grid->addWidget(edSearch, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("&Replace with:"), this), 1, 0);
+    grid->addWidget(label("&Replace with:", edReplace), 1, 0);
     grid->addWidget(edReplace, 1, 1);
 
     auto* options = new QGroupBox(QStringLiteral("Options"), this);

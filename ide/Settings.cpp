@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 
 #include "compiler/Scanner.h"
 #include "compiler/special_path.h"
+#include "ide/KeySchemes.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -86,6 +88,7 @@ TfrmSettings::TfrmSettings(std::string settingsFile, const std::string& programD
     Pages->addTab(PluginsPage(), QStringLiteral("Plugins"));
     Pages->addTab(EditorPage(), QStringLiteral("Editor"));
     Pages->addTab(DecoderPage(), QStringLiteral("Iff Decoder"));
+    Pages->setUsesScrollButtons(false);  // every page's tab stays readable: the dialog fits them
 
     btnApply = new QPushButton(QStringLiteral("&Apply"));
     btnCancel = new QPushButton(QStringLiteral("&Cancel"));
@@ -101,6 +104,7 @@ TfrmSettings::TfrmSettings(std::string settingsFile, const std::string& programD
 
     std::vector<std::string> names(TSpecialDecoders::Names().begin(), TSpecialDecoders::Names().end());
     Show(ReadSettingsValues(TIniFile(settingsFile_), PluginFiles(programDir), names, DefaultSoPath()));
+    cbKeyScheme->setCurrentIndex(static_cast<int>(ReadKeyScheme(TIniFile(settingsFile_))));
 }
 
 QWidget* TfrmSettings::GeneralPage() {
@@ -141,7 +145,12 @@ QWidget* TfrmSettings::CompilerPage() {
 
 QWidget* TfrmSettings::PluginsPage() {
     auto* page = new QWidget;
-    lbPlugins = TickList(new QVBoxLayout(page), "lbPlugins");
+    auto* v = new QVBoxLayout(page);
+    auto* text = new QLabel(QStringLiteral("Select which plugins you want to load automatically at the start of Vexmar."));
+    text->setObjectName(QStringLiteral("lblPlugins"));
+    text->setWordWrap(true);
+    v->addWidget(text);
+    lbPlugins = TickList(v, "lbPlugins");
     return page;
 }
 
@@ -153,6 +162,16 @@ QWidget* TfrmSettings::EditorPage() {
     cbAutoSave = Check("&save before compile", v, "cbAutoSave");
     cbRefreshSymbols = Check("&refresh hints while typing", v, "cbRefreshSymbols");
     connect(cbDisableIntelligence, &QCheckBox::toggled, this, &TfrmSettings::IntelligenceToggled);
+    auto* keys = new QHBoxLayout;
+    auto* keysLabel = new QLabel(QStringLiteral("&Key scheme:"));
+    cbKeyScheme = new QComboBox;
+    cbKeyScheme->setObjectName(QStringLiteral("cbKeyScheme"));
+    for (const std::string& caption : KeySchemeCaptions()) cbKeyScheme->addItem(Q(caption));
+    keysLabel->setBuddy(cbKeyScheme);
+    keys->addWidget(keysLabel);
+    keys->addWidget(cbKeyScheme);
+    keys->addStretch();
+    v->addLayout(keys);
     v->addStretch();
     return page;
 }
@@ -221,6 +240,7 @@ void TfrmSettings::Apply() {
     try {
         TIniFile f(settingsFile_);
         WriteSettingsValues(f, v);
+        WriteKeyScheme(f, cbKeyScheme->currentIndex() == 1 ? TKeyScheme::Common : TKeyScheme::Designed);
         f.UpdateFile();
     } catch (const std::exception& e) {
         if (OnError) OnError(e.what());

@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -41,6 +42,7 @@ public:
     QCheckBox* cbDisableParamHint = nullptr;
     QCheckBox* cbAutoSave = nullptr;
     QCheckBox* cbRefreshSymbols = nullptr;
+    QComboBox* cbKeyScheme = nullptr;  // "Designed" or "Common" menu shortcuts
     QCheckBox* cbSeparateThread = nullptr;
     QCheckBox* cbDecodeExactly = nullptr;
     QCheckBox* cbSeparateProcess = nullptr;

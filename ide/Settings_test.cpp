@@ -2,9 +2,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "compiler/Scanner.h"
@@ -72,6 +74,24 @@ TEST_F(TSettingsDialog, CancelWritesNothing) {
     d.cbAutoSave->setChecked(true);
     d.btnCancel->click();
     EXPECT_EQ(Setting("editor", "autosave"), "<none>");
+}
+
+TEST_F(TSettingsDialog, PluginsPageExplainsItsList) {
+    TSpecialDecoders decoders;
+    TfrmSettings d(services.SettingsFile, dir.Path() + "prog/", decoders, nullptr);
+    auto* text = d.findChild<QLabel*>(QStringLiteral("lblPlugins"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text().toStdString(), "Select which plugins you want to load automatically at the start of Vexmar.");
+    EXPECT_EQ(text->parentWidget(), d.lbPlugins->parentWidget());
+}
+TEST_F(TSettingsDialog, EveryPageTabFitsTheDialog) {
+    TSpecialDecoders decoders;
+    TfrmSettings d(services.SettingsFile, dir.Path() + "prog/", decoders, nullptr);
+    d.show();
+    QTabBar* bar = d.Pages->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_TRUE(bar->rect().contains(bar->tabRect(i))) << d.Pages->tabText(i).toStdString();
+    EXPECT_GE(d.width(), bar->sizeHint().width());
 }
 
 }  // namespace

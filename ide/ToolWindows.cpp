@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ide/IdeRules.h"
+#include "ide/UiRules.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -88,14 +89,21 @@ TfrmHelp::TfrmHelp(QWidget* parent) : QDockWidget(QStringLiteral("Help"), parent
 
 // A shipped page is found without regard to case, like every other file:
 // F1 on "BEGIN" shows help/begin.html.
+// A page that does not exist shows a page that says so and links to the index.
 void TfrmHelp::Navigate(const std::string& address) {
     QUrl url(ToQt(address));
-    if (url.isLocalFile())
-        if (std::optional<std::string> found = ResolveExisting(url.toLocalFile().toStdString())) {
-            QString fragment = url.fragment();
-            url = QUrl::fromLocalFile(QString::fromStdString(*found));
-            if (!fragment.isEmpty()) url.setFragment(fragment);
+    if (url.isLocalFile()) {
+        std::optional<std::string> found = ResolveExisting(url.toLocalFile().toStdString());
+        if (!found) {
+            std::string word = ExtractFileName(url.toLocalFile().toStdString());
+            if (ExtractFileExt(word) == ".html") word.resize(word.size() - 5);
+            Browser->setHtml(ToQt(MissingHelpPage(word, HelpAddress(Root, "index.html"))));
+            return;
         }
+        QString fragment = url.fragment();
+        url = QUrl::fromLocalFile(QString::fromStdString(*found));
+        if (!fragment.isEmpty()) url.setFragment(fragment);
+    }
     Browser->setSource(url);
 }
 

@@ -29,7 +29,7 @@ desktop=$prefix/share/applications/vexmar.desktop
 check "the entry starts vexmar with the chosen files" "grep -qx 'Exec=vexmar %F' '$desktop'"
 check "the entry names the icon" "grep -qx 'Icon=vexmar' '$desktop'"
 check "the program exports the host functions" \
-  "nm -D --defined-only '$app/vexmar' | grep -qw extGetActiveEdit"
+  "nm -D --defined-only '$app/vexmar' | grep -w extGetActiveEdit >/dev/null"
 if command -v desktop-file-validate >/dev/null; then
   check "the entry is valid" "desktop-file-validate '$desktop'"
 fi
