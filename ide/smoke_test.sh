@@ -2,7 +2,8 @@
 # Starts the real IDE under a virtual X server with the bundled example,
 # compiles and builds it through the menu shortcuts (Ctrl+F9, then F9) and
 # compares the written files with the console compiler's bytes. Prints the
-# time from start to the shown window.
+# time from start to the shown window, and saves a screenshot of the window
+# with the example's Mission Map as WORKDIR/screenshot.png.
 # Usage: smoke_test.sh VEXMAR VEXMARCC EXAMPLE.pas WORKDIR [STARTUP_LIMIT_MS]
 set -euo pipefail
 vexmar=$1 vexmarcc=$2 example=$3 work=$4 limit=${5:-500}
@@ -49,6 +50,8 @@ for _ in $(seq 1 200); do
     sleep 0.05
 done
 sleep 0.1
+# The map follows the compile: the screenshot shows the example's objects.
+import -window root "$(dirname "$refdir")/screenshot.png"
 EOF
 
 # Another virtual X server starting at the same moment may take the display
@@ -77,4 +80,8 @@ if [ -n "$ms" ] && [ "$ms" -gt "$limit" ]; then
     echo "FAIL: start-up took $ms ms (limit $limit ms)"
     exit 1
 fi
-echo "OK: $(cd "$work/ref" && echo *) match vexmarcc byte for byte"
+if [ ! -s "$work/screenshot.png" ]; then
+    echo "FAIL: no screenshot was saved"
+    exit 1
+fi
+echo "OK: $(cd "$work/ref" && echo *) match vexmarcc byte for byte; screenshot: $work/screenshot.png"
