@@ -1,5 +1,6 @@
 #include "scene/MapSvg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -9,7 +10,8 @@ namespace {
 
 // Numbers with at most one decimal, never in the locale's notation.
 std::string Num(double value) {
-    if (!std::isfinite(value)) value = 0;
+    // Far outside the picture every number draws alike; so the text stays short.
+    value = std::isfinite(value) ? std::clamp(value, -1e9, 1e9) : 0;
     value = std::round(value * 10) / 10;
     if (value == 0) value = 0;  // no "-0"
     char text[64];

@@ -5,6 +5,7 @@
 #include "compiler/TestCompile.h"
 #include "iff/IffReader.h"
 #include "iffsource/IffCompilerTesting.h"
+#include "platform/TestDir.h"
 
 namespace vexmar {
 namespace {
@@ -151,13 +152,21 @@ TEST(Scene, CoordinatesThatAreNoNumbersAreReportedNotGuessed) {
     }
 }
 
-TEST(Scene, AForwardDeclarationLeavesOneObject) {
+TEST(Scene, IncludedUnitsCountAndAForwardDeclarationLeavesOneObject) {
+    TTestDir dir;
+    const std::string lib = dir.Write("lib.pas", "unit lib;\n\nobject Far(JUMPPOINT)\n x: 9; y: 8; z: 7;\nend;\n");
     TTestCompile t;
+    t.C.AddSearchPath(dir.Path());
+    t.C.IncludeUnit("lib");
     ASSERT_EQ(t.Run("sector s;\nobject A;\nobject A(NAVPOINT)\n x: 1; y: 2; z: 3;\nend;\n"), "");
     const TScene scene = SceneFromSymbols(t.C.Symbols());
-    ASSERT_EQ(scene.Objects.size(), 1u);
-    EXPECT_EQ(scene.Objects[0].Name, "A");
-    EXPECT_FALSE(scene.Objects[0].Diameter());
+    ASSERT_EQ(scene.Objects.size(), 2u);
+    EXPECT_EQ(scene.Objects[0].Name, "Far");
+    EXPECT_EQ(scene.Objects[0].Line, 3);
+    EXPECT_EQ(scene.Objects[0].File, lib);
+    EXPECT_EQ(scene.Objects[1].Name, "A");
+    EXPECT_EQ(scene.Objects[1].File, "test.pas");
+    EXPECT_FALSE(scene.Objects[1].Diameter());
 }
 
 TEST(Scene, DamagedContainersRaiseAndDescriptionsListEverything) {
