@@ -82,11 +82,15 @@ TEST_F(TMapWindow, DoubleClickOnEmptySpaceCopiesItsCoordinates) {
 TEST_F(TMapWindow, TheMapFollowsCompilesViewsAndExports) {
     StartWith(kMission);
     TfrmEdit* ed = main->ActiveEditor();
-    ed->SetText(std::string(kMission) + "object C(CAPSHIP)\n  x: 5; y: 6; z: NOPE;\nend;\n");
+    ed->SetText(std::string(kMission) + "object C(CAPSHIP)\n  x: 5; y: 6; z: -700;\nend;\n");
     Trigger("MenuCompileCompile");
     ASSERT_EQ(Canvas()->Scene().Objects.size(), 3u);
-    EXPECT_EQ(Canvas()->Scene().Problems, std::vector<std::string>{"C: z is not a number: \"NOPE\""});
-    EXPECT_EQ(main->Map->lblStatus->text().toStdString(), "3 objects, 1 not drawn");
+    EXPECT_EQ(Canvas()->Scene().Objects[2].Position, (std::array<double, 3>{5, 6, -700}));
+    EXPECT_EQ(main->Map->lblStatus->text().toStdString(), "3 objects, 0 not drawn");
+    // A failed compile keeps the last snapshot, and so the map.
+    ed->SetText("mission m;\nobject D(SHIP)\n  x: 1; y: 2; z: NOPE;\nend;\n");
+    Trigger("MenuCompileCompile");
+    EXPECT_EQ(Canvas()->Scene().Objects.size(), 3u);
 
     main->Map->cbView->setCurrentIndex(1);
     EXPECT_EQ(Canvas()->Frame().View, TMapView::Side);

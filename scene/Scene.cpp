@@ -33,13 +33,6 @@ std::uint32_t Id(const char (&text)[5]) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
 }
 
-// A coordinate as the game gets it: the float that the IFF stage makes of the
-// text. A leading "+" is a sign; anything that is no number is reported.
-std::optional<float> CoordinateValue(std::string_view text) {
-    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
-    if (text.empty() || text[0] == '+') return std::nullopt;
-    return IffFloatValue(text);
-}
 
 std::string Label(const TSceneObject& object) { return object.Name.empty() ? object.GameName : object.Name; }
 
@@ -49,7 +42,8 @@ void Place(TSceneObject& object, std::vector<std::string>& problems) {
     object.Placed = true;
     for (int axis = 0; axis < 3; ++axis) {
         const std::string& text = object.CoordText[static_cast<std::size_t>(axis)];
-        std::optional<float> value = CoordinateValue(text);
+        // The float that the IFF stage makes of the text, as the game gets it.
+        std::optional<float> value = IffFloatValue(text);
         if (value && std::isfinite(*value)) {
             object.Position[static_cast<std::size_t>(axis)] = *value;
             continue;

@@ -126,6 +126,8 @@ TEST(Scene, NamesResolveThroughTheFilesOwnNameList) {
 }
 
 TEST(Scene, CoordinatesThatAreNoNumbersAreReportedNotGuessed) {
+    // The compiler reports them as errors; a recovering compile still keeps
+    // the declaration, whose scene then says why the object is not drawn.
     struct Case {
         const char* x;
         const char* y;
@@ -140,10 +142,10 @@ TEST(Scene, CoordinatesThatAreNoNumbersAreReportedNotGuessed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x + std::string(" ") + c.y + " " + c.z);
-        TTestCompile t;
-        ASSERT_EQ(t.Run(std::string("sector s;\nobject O(SHIP)\n x: ") + c.x + ";\n y: " + c.y + ";\n z: " + c.z +
-                        ";\nend;\n"),
-                  "");
+        TTestCompile t(false);
+        t.Run(std::string("sector s;\nconst MYCONST = 5;\nobject O(SHIP)\n x: ") + c.x + ";\n y: " + c.y +
+              ";\n z: " + c.z + ";\nend;\n");
+        EXPECT_EQ(t.Errors().size(), c.problems.size());
         const TScene scene = SceneFromSymbols(t.C.Symbols());
         ASSERT_EQ(scene.Objects.size(), 1u);
         EXPECT_EQ(scene.Problems, c.problems);
