@@ -185,8 +185,14 @@ TfrmMap::TfrmMap(TfrmMain& main) : QDockWidget("Mission Map", &main), main_(main
     main.addDockWidget(Qt::RightDockWidgetArea, this);
     if (!main.IffView->isFloating() && main.dockWidgetArea(main.IffView) == Qt::RightDockWidgetArea)
         main.tabifyDockWidget(main.IffView, this);
-    main.resizeDocks({this}, {kSiteWidth}, Qt::Horizontal);
     raise();
+}
+
+void TfrmMap::showEvent(QShowEvent* event) {
+    QDockWidget::showEvent(event);
+    if (shown_ || isFloating()) return;
+    shown_ = true;
+    main_.resizeDocks({this}, {kSiteWidth}, Qt::Horizontal);
 }
 
 void TfrmMap::FollowActiveEditor() {

@@ -81,6 +81,10 @@ public:
     // The export itself; the extension decides the format.
     void ExportTo(const std::string& fileName);
 
+protected:
+    // The first time it is shown, the map's dock site gets a useful width.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FollowActiveEditor();
     void GoToObject(int index);
@@ -88,6 +92,7 @@ private:
     TfrmMain& main_;
     QPointer<TfrmEdit> editor_;
     QMetaObject::Connection symbolsChanged_;
+    bool shown_ = false;
 };
 
 }  // namespace vexmar

@@ -12,8 +12,10 @@ rm -rf "$work"
 mkdir -p "$work/config" "$work/src" "$work/ref" "$work/tmp"
 export VEXMAR_CONFIG_DIR="$work/config" TMPDIR="$work/tmp"
 unset QT_QPA_PLATFORM
-# The console compiler optimizes by default; the IDE does when told so.
-printf '[main]\nsopath=%s\n[compiler]\noptimization=1\n' "$work" > "$work/config/vexmar.ini"
+# The console compiler optimizes by default; the IDE does when told so. The
+# window fills the screen, so that the screenshot shows the map at a useful size.
+printf '[main]\nsopath=%s\n[compiler]\noptimization=1\n[frmMain]\nWindowState=0\nLeft=0\nTop=0\nWidth=1270\nHeight=990\n' \
+    "$work" > "$work/config/vexmar.ini"
 name=$(basename "$example" .pas)
 cp "$example" "$work/src/"
 "$vexmarcc" "$work/src/$name.pas" "-o$work/ref" > "$work/vexmarcc.log"

@@ -15,7 +15,7 @@ constexpr double kMarker = 6;          // half the size of a symbol, in pixels
 constexpr double kLegendWidth = 150;   // the legend's panel on the right
 constexpr double kMarginRight = kLegendWidth + 20;
 constexpr double kMarginLeft = 20, kMarginTop = 44, kMarginBottom = 50;
-constexpr double kRoomyWidth = 560, kRoomyHeight = 360;
+constexpr double kRoomyWidth = 400, kRoomyHeight = 300;
 constexpr double kHitRadius = 9;
 constexpr int kMaxProblemLines = 5;
 
@@ -161,7 +161,8 @@ struct TBox {
 };
 
 // Each name goes right of its symbol, or left, above or below it where that
-// keeps it clear of the symbols and of the names already placed (with many objects the first
+// keeps it inside the picture and clear of the symbols and of the names
+// already placed (with many objects the first
 // place is taken: the search would cost too much).
 void Labels(const TScene& scene, const TMapFrame& frame, TMapPainter& p) {
     constexpr double kSize = 11, kCharWidth = 6.3, kMaxAvoided = 2000;
@@ -191,6 +192,7 @@ void Labels(const TScene& scene, const TMapFrame& frame, TMapPainter& p) {
         std::size_t chosen = 0;
         for (std::size_t i = 0; avoid && i < std::size(places); ++i) {
             const TBox b = box(places[i]);
+            if (b.Left < 0 || b.Right > frame.Width) continue;
             if (std::none_of(placed.begin(), placed.end(), [&](const TBox& other) { return b.Overlaps(other); })) {
                 chosen = i;
                 break;
