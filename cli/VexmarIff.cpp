@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/MapCommand.h"
 #include "cli/Vexmarcc.h"
 #include "compiler/build.h"
 #include "decoder/DecodeCheck.h"
@@ -18,12 +19,14 @@ namespace {
 const char* const kUsage =
     "usage: vexmar-iff decode FILE... [-m<maxsize>] [-x] [-]\n"
     "       vexmar-iff build FILE... [-o<dir>]\n"
+    "       vexmar-iff map FILE [-o OUT.svg|OUT.png] [--view top|side|front]\n"
     "decode  writes the IFF source text of each binary IFF file to FILE.pas\n"
     "  -m<maxsize>  chunks larger than maxsize bytes go to side files (default 1024)\n"
     "  -x           exact: every value in a form that builds back to the same bytes\n"
     "  -            writes the texts to standard output instead\n"
     "build   compiles IFF source text into its binary IFF files\n"
-    "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n";
+    "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n"
+    "map     draws the objects of a .mis or .sec file (default: FILE.svg, top view)\n";
 
 struct TToolCommand {
     std::string Name;
@@ -98,6 +101,7 @@ int RunVexmarIff(const std::vector<std::string>& params, std::ostream& out, std:
         out << kUsage;
         return esDone;
     }
+    if (!params.empty() && params[0] == "map") return RunMapCommand(params, out, err);
     TToolCommand command;
     if (std::string problem = ParseParams(params, command); !problem.empty()) {
         err << "vexmar-iff: " << problem << "\n" << kUsage;

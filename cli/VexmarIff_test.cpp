@@ -179,7 +179,7 @@ TEST_F(VexmarIffTest, DecodeWarnsWhenTheTextDoesNotRebuildTheFile) {
     EXPECT_EQ(Run({"decode", mission}), 0);
     EXPECT_EQ(err_.str(), "vexmar-iff: " + mission +
                               ": warning: the text does not rebuild the same bytes: the first difference is at offset "
-                              "14, in chunk \"VERS\" at offset C (it builds 1,358 bytes, the file has 1,360); decode with "
+                              "14, in chunk \"VERS\" at offset C (it builds 2,516 bytes, the file has 2,518); decode with "
                               "-x for an exact text\n");
     EXPECT_EQ(Run({"decode", "-x", mission}), 0);
     EXPECT_EQ(err_.str(), "");

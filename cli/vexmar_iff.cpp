@@ -4,9 +4,16 @@
 #include <vector>
 
 #include "cli/VexmarIff.h"
+#ifdef VEXMAR_MAP_PNG
+#include "cli/MapCommand.h"
+#include "ide/MapPainter.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> params(argv + 1, argv + argc);
+#ifdef VEXMAR_MAP_PNG
+    vexmar::SetMapRasterizer(&vexmar::RenderMapPng);
+#endif
     try {
         int status = vexmar::RunVexmarIff(params, std::cout, std::cerr);
         std::cout.flush();

@@ -32,7 +32,8 @@ TFileNames& FileNames() {
 }
 
 TSymbolTable::TSymbolTable(const TSymbolTable& other)
-    : records_(other.records_),
+    : Objects(other.Objects),
+      records_(other.records_),
       index_(other.index_),
       kindCount_(other.kindCount_),
       nextSerial_(other.nextSerial_),

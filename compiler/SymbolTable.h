@@ -29,6 +29,24 @@ enum TSymbolKind : std::int32_t {
     skStaticVariable = 166,
 };
 
+// What one full object declaration placed in space, kept beside the symbols so
+// that a snapshot of the table also holds the unit's scene.
+struct TObjectProperty {
+    std::string Keyword;              // upper case, as in the property table
+    std::vector<std::string> Values;  // the values read, after constant substitution
+};
+struct TObjectDecl {
+    std::string Name;         // the identifier as written
+    std::string GameName;     // the `as` name, else the identifier
+    std::string TypeKeyword;  // upper case; empty when the type was not known
+    std::int32_t TypeNumber = 0;
+    std::string TypeText;     // the TYPE chunk's text
+    std::string X, Y, Z;      // the coordinates as written (they are not checked)
+    std::vector<TObjectProperty> Properties;  // in source order
+    std::int32_t FileIndex = 0;
+    std::int32_t Line = 0;
+};
+
 // Initial value of a local that gets no initialising instruction.
 inline constexpr std::int32_t kUninitialized = 0x0F00AAFF;
 
@@ -102,6 +120,10 @@ public:
     // Symbols whose `Text` contains the fragment, both compared upper-cased.
     int CountMatches(const std::string& fragment, std::string& last) const;
     int ListMatches(const std::string& fragment, std::vector<std::string>& list) const;
+
+    // The full object declarations of the unit and the units it includes, in
+    // the order they were compiled.
+    std::vector<TObjectDecl> Objects;
 
 private:
     struct TEntry {

@@ -127,8 +127,9 @@ public:
     }
 
     // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
-    // into lines. A property with an error is left out.
-    void Property(TStringList& lines) {
+    // into lines and its values into the declaration's record. A property with
+    // an error is left out.
+    void Property(TStringList& lines, TObjectDecl& decl) {
         const std::string keyword = c_.NextToken();
         const std::int32_t line = c_.CurrentLine();
         TErrorWatch watch(c_);
@@ -145,6 +146,7 @@ public:
         }
         c_.Expect(":", true);
         TStringList values;
+        TObjectProperty record{std::string(property->Keyword), {}};
         std::string procedure;
         bool first = true;
         for (const TPropertyLine& l : property->Lines) {
@@ -159,6 +161,7 @@ public:
             std::string value = c_.ParseConstant(ReadMode(l.Kind));
             if (l.Kind == TValueKind::Integer) value = IntegerText(value);
             values.push_back(ValueType(l.Kind) + value + std::string(l.Text));
+            record.Values.push_back(value);
             if (l.Kind == TValueKind::String) procedure = value;
         }
         if (!watch.Raised()) c_.ExpectSemicolon();
@@ -173,6 +176,7 @@ public:
         for (const std::string& v : values) lines.push_back("      " + v);
         lines.push_back("    }");
         lines.push_back("  }");
+        decl.Properties.push_back(std::move(record));
         if (property->IsProgram) DeclareProcedure(procedure, line);
     }
 
@@ -250,6 +254,8 @@ void TCompiler::CompileObject() {
 
     const std::string typeText = type && !type->FixedText.empty() ? std::string(type->FixedText) : model;
     const std::int32_t typeNumber = type ? type->Number : 0;
+    TObjectDecl decl{name, gameName, type ? std::string(type->Keyword) : std::string(), typeNumber, typeText,
+                     x, y, z, {}, object.FileIndex, object.Line};
     TStringList lines{
         "FORM \"OBJ_\"",
         "{",
@@ -281,11 +287,12 @@ void TCompiler::CompileObject() {
         if (kind == tkEnd || kind == tkEndOfText) break;
         const std::int32_t before = Scanner().Position();
         TStringList group;
-        reader.Property(group);
+        reader.Property(group, decl);
         for (std::string& l : group) lines.push_back("  " + std::move(l));
         if (Scanner().Position() == before) NextToken();  // never stand still
     }
     reader.End();
+    Symbols().Objects.push_back(std::move(decl));
     lines.push_back("  }");
     lines.push_back("}");
     Data.ObjectLines.insert(Data.ObjectLines.end(), std::make_move_iterator(lines.begin()),

@@ -216,6 +216,7 @@ void TfrmEdit::ShowErrorLine(int line) {
 void TfrmEdit::SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::string& searchPathText) {
     symbols_ = std::move(symbols);
     searchPathText_ = searchPathText;
+    emit SymbolsChanged();
 }
 
 }  // namespace vexmar

@@ -126,6 +126,8 @@ public:
 
 signals:
     void CaptionChanged();
+    // A compile or a background scan replaced the symbol snapshot.
+    void SymbolsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

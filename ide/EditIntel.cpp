@@ -145,8 +145,12 @@ void TfrmEdit::BackgroundScan() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TSymbolScan scan = ScanSymbols(text, fileName_);
     QApplication::restoreOverrideCursor();
-    if (scan.Symbols) SetSymbols(std::move(scan.Symbols), scan.SearchPathText);
-    else symbols_.reset();
+    if (scan.Symbols) {
+        SetSymbols(std::move(scan.Symbols), scan.SearchPathText);
+    } else {
+        symbols_.reset();
+        emit SymbolsChanged();
+    }
 }
 
 const TSymbol* TfrmEdit::SymbolAtCaret() const { return SymbolAt(symbols_.get(), WordAtCaret()); }

@@ -21,6 +21,7 @@
 #include "ide/IdeRules.h"
 #include "ide/IdeSettings.h"
 #include "ide/IffDThread.h"
+#include "ide/MapWindow.h"
 #include "ide/PageRules.h"
 #include "ide/Settings.h"
 #include "ide/ToolWindows.h"
@@ -284,6 +285,7 @@ void TfrmMain::CreateToolWindows() {
     int bottom = ini.ReadInteger(ini::kMain, "pheigth", 120);
     resizeDocks({Help, IffView}, {260, 260}, Qt::Horizontal);
     resizeDocks({Output}, {bottom >= 20 ? bottom : 120}, Qt::Vertical);
+    Map = new TfrmMap(*this);
 
     QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("MenuView"));
     const std::pair<QDockWidget*, const char*> toggles[] = {

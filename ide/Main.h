@@ -30,6 +30,7 @@ namespace vexmar {
 class TfrmEdit;
 class TfrmHelp;
 class TfrmIffView;
+class TfrmMap;
 class TfrmOutput;
 class TIffDThread;
 
@@ -53,6 +54,7 @@ public:
     TfrmOutput* Output = nullptr;
     TfrmIffView* IffView = nullptr;
     TfrmHelp* Help = nullptr;
+    TfrmMap* Map = nullptr;  // the Mission Map, a tab beside the IFF view
     QLabel* StatusPanel0 = nullptr;
     QLabel* StatusPanel1 = nullptr;
     QMenu* ReopenMenu = nullptr;

@@ -5,8 +5,9 @@
 # compiler's bytes. Prints the time from start to the shown window. Then it
 # quits, starts again from another directory and reopens the example from the
 # recent files. With a screenshot program it also writes, into WORKDIR,
-# pictures of the first start (no settings yet) and of a compile with an error,
-# on a 1600x1000 screen.
+# pictures of the first start (no settings yet), of the window with the
+# example's Mission Map (screenshot.png) and of a compile with an error, on a
+# 1600x1000 screen.
 # Usage: smoke_test.sh VEXMAR VEXMARCC EXAMPLE.pas WORKDIR [STARTUP_LIMIT_MS] [SCREENSHOT]
 set -euo pipefail
 vexmar=$1 vexmarcc=$2 example=$3 work=$4 limit=${5:-500} shot=${6:-}
@@ -15,8 +16,10 @@ rm -rf "$work"
 mkdir -p "$work/config" "$work/first-config" "$work/src" "$work/ref" "$work/tmp" "$work/elsewhere"
 export VEXMAR_CONFIG_DIR="$work/config" TMPDIR="$work/tmp"
 unset QT_QPA_PLATFORM
-# The console compiler optimizes by default; the IDE does when told so.
-printf '[main]\nsopath=%s\n[compiler]\noptimization=1\n' "$work" > "$work/config/vexmar.ini"
+# The console compiler optimizes by default; the IDE does when told so. The
+# window fills the screen, so that the screenshot shows the map at a useful size.
+printf '[main]\nsopath=%s\n[compiler]\noptimization=1\n[frmMain]\nWindowState=0\nLeft=0\nTop=0\nWidth=1270\nHeight=990\n' \
+    "$work" > "$work/config/vexmar.ini"
 name=$(basename "$example" .pas)
 cp "$example" "$work/src/"
 "$vexmarcc" "$work/src/$name.pas" "-o$work/ref" > "$work/vexmarcc.log"
@@ -104,6 +107,11 @@ sleep 0.5
 xdotool key F9
 wait_for_build || { echo "FAIL: Reopen from another directory did not open $name.pas"; cat "$work/reopen.log"; exit 1; }
 echo "reopened $name.pas from another directory"
+# The map follows the compile: the picture shows the example's objects.
+if [ -n "$shot" ]; then
+    sleep 0.5
+    "$shot" "$work/screenshot.png"
+fi
 
 # A compile with an error, as the user sees it.
 if [ -n "$shot" ]; then
@@ -143,9 +151,9 @@ if [ -n "$ms" ] && [ "$ms" -gt "$limit" ]; then
     exit 1
 fi
 if [ -n "$shot" ]; then
-    for png in first-start compile-error; do
+    for png in first-start screenshot compile-error; do
         [ -s "$work/$png.png" ] || { echo "FAIL: no $png.png"; exit 1; }
     done
-    echo "screenshots: $work/first-start.png $work/compile-error.png"
+    echo "screenshots: $work/first-start.png $work/screenshot.png $work/compile-error.png"
 fi
 echo "OK: $(cd "$work/ref" && echo *) match vexmarcc byte for byte"
