@@ -5,6 +5,7 @@
 
 #include "cli/Vexmarcc.h"
 #include "compiler/build.h"
+#include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
@@ -64,10 +65,11 @@ std::string ParseParams(const std::vector<std::string>& params, TToolCommand& co
 }
 
 void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> notes;
-    std::string text = DecodeIffFile(file, command.Decode, &notes);
-    for (const std::string& note : notes)
+    TCheckedDecode decoded = DecodeIffFileChecked(file, command.Decode);
+    const std::string& text = decoded.Text;
+    for (const std::string& note : decoded.Notes)
         err << "vexmar-iff: " << file << ": warning: the text does not rebuild the same bytes: " << note << "\n";
+    if (!decoded.Warning.empty()) err << "vexmar-iff: " << file << ": warning: " << decoded.Warning << "\n";
     if (command.ToOutput) {
         out << text;
         return;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "cli/Vexmarcc.h"
 #include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompilerTesting.h"
@@ -118,6 +119,7 @@ TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
         std::sort(names.begin(), names.end());
         return names;
     };
+    const std::vector<std::string> before = outputs();
     std::string again = dir_.Write("again.txt", "IFF \"a.iff\" { form MISN { chunk VERS { long 2 } chunk X { long x } } }");
     EXPECT_EQ(Run({"build", again, "-o" + dir_.Path() + "out"}), 1);
     EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
@@ -134,7 +136,7 @@ TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
     EXPECT_EQ(status, 1) << out_.str();
     EXPECT_NE(err_.str().find("cannot write file " + dir_.Path() + "out/a.iff"), std::string::npos) << err_.str();
     EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
-    EXPECT_EQ(outputs(), (std::vector<std::string>{"a.iff", "b.iff", "x.mis"}));
+    EXPECT_EQ(outputs(), before);
 }
 
 // Inputs and outputs that cannot be used fail with the reason and write nothing.
@@ -163,6 +165,28 @@ TEST_F(VexmarIffTest, FailuresSayWhyAndWriteNothing) {
     ASSERT_EQ(::chdir(here.c_str()), 0);
     EXPECT_FALSE(FileExists(folder + ".pas"));
     EXPECT_EQ(ReadFileBytes(self), "IFF \"self.txt\" { form MISN { } }");
+}
+
+// Every decoded text is built in memory and compared with its file; a text
+// that does not give the file back is reported with the place, and the
+// decode still succeeds.
+TEST_F(VexmarIffTest, DecodeWarnsWhenTheTextDoesNotRebuildTheFile) {
+    std::ostringstream compilerOutput;
+    ASSERT_EQ(RunVexmarcc({VEXMAR_SOURCE_DIR "/examples/demo.pas", "-o" + dir_.Path()}, compilerOutput), 0)
+        << compilerOutput.str();
+    const std::string mission = dir_.Path() + "demo.mis";
+    const std::string original = ReadFileBytes(mission);
+    EXPECT_EQ(Run({"decode", mission}), 0);
+    EXPECT_EQ(err_.str(), "vexmar-iff: " + mission +
+                              ": warning: the text does not rebuild the same bytes: the first difference is at offset "
+                              "14, in chunk \"VERS\" at offset C (it builds 1,358 bytes, the file has 1,360); decode with "
+                              "-x for an exact text\n");
+    EXPECT_EQ(Run({"decode", "-x", mission}), 0);
+    EXPECT_EQ(err_.str(), "");
+    // The check wrote nothing: the exact text builds the very file.
+    std::filesystem::remove(mission);
+    ASSERT_EQ(Run({"build", mission + ".pas"}), 0) << err_.str();
+    EXPECT_EQ(ReadFileBytes(mission), original);
 }
 
 // Decoding with -x and building the text gives back the very bytes, for files

@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxNotes = 10;
 
-// Four bytes taken for text: printable, and not the float 0.7 ("333?").
-bool IsTextBytes(std::string_view four) { return IsPrintable(four) && four != "333?"; }
-
-// A chunk id is printed in quotes when it is text that reads back as itself
-// there; any other id as its hex value.
-bool IsTextId(std::string_view id) { return IsTextBytes(id) && IsStringLiteral(id); }
 
 // The id part of a side file's name: the characters when they make a plain
 // file name, else the id's 8 hex digits.
@@ -171,7 +165,7 @@ private:
     void PrintChunk(const TIffElement& element) {
         std::string id = IffIdText(element.Id);
         if (formEnds_.empty()) Note("a chunk outside every form at offset " + HexText(element.Start));
-        out_.Line(IsTextId(id) ? "CHUNK \"" + id + "\"" : "CHUNK $" + HexText(element.Id, 8));
+        out_.Line(IsTextChunkId(id) ? "CHUNK \"" + id + "\"" : "CHUNK $" + HexText(element.Id, 8));
         out_.Line("{");
         TChunkSpan chunk{element.Id, element.Start + 8, element.Start + 8 + element.Size,
                          element.Start + 8 + element.StoredSize};

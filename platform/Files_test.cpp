@@ -72,6 +72,24 @@ TEST(Files, AtomicWriteAndLockedReplace) {
     EXPECT_THROW(WriteFileAtomic(dir.Path() + "no/such/dir/x", "x"), EPlatform);
 }
 
+// The new text arrives as a new file: a reader that opened the old one keeps
+// reading the old text. A write that fails leaves nothing beside the target.
+TEST(Files, AtomicWriteReplacesTheWholeFile) {
+    TTestDir dir;
+    std::string path = dir.Write("out.bin", "old text");
+    std::ifstream reader(path, std::ios::binary);
+    WriteFileAtomic(path, "new");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old text");
+    EXPECT_EQ(ReadFileBytes(path), "new");
+
+    std::filesystem::create_directories(dir.Path() + "taken/inside");  // the final rename fails
+    EXPECT_THROW(WriteFileAtomic(dir.Path() + "taken", "x"), EPlatform);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "taken"}));
+}
+
 // Only regular files are replaced: a FIFO (directly or behind a symlink) is
 // written in place and stays a FIFO; one without a reader, a directory and a
 // missing directory are errors that say why.
@@ -151,24 +169,6 @@ TEST(Files, OutputDirectoryMustBeWritable) {
         }
         EXPECT_EQ(what, error) << path;
     }
-}
-
-// The new text arrives as a new file: a reader that opened the old one keeps
-// reading the old text. A write that fails leaves nothing beside the target.
-TEST(Files, AtomicWriteReplacesTheWholeFile) {
-    TTestDir dir;
-    std::string path = dir.Write("out.bin", "old text");
-    std::ifstream reader(path, std::ios::binary);
-    WriteFileAtomic(path, "new");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old text");
-    EXPECT_EQ(ReadFileBytes(path), "new");
-
-    std::filesystem::create_directories(dir.Path() + "taken/inside");  // the final rename fails
-    EXPECT_THROW(WriteFileAtomic(dir.Path() + "taken", "x"), EPlatform);
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "taken"}));
 }
 
 }  // namespace
