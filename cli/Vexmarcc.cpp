@@ -62,13 +62,13 @@ private:
     std::string shownIffError_;  // the IFF source compiler's error, printed by its callback
 };
 
-// A file name is never mistaken for an option: the first parameter is an
-// option only when it is written as one ("-x", or "/x" without a further "/").
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A file name is never mistaken for an option: the first parameter is an
+// option only when it is written as one ("-x", or "/x" without a further "/").
 bool LooksLikeOption(const std::string& param) {
     if (param.size() < 2) return false;
     if (param[0] == '-') return true;
