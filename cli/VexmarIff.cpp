@@ -3,7 +3,9 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/CommonOptions.h"
 #include "cli/Vexmarcc.h"
+#include "compiler/Diagnostic.h"
 #include "compiler/build.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompiler.h"
@@ -24,8 +26,11 @@ const char* const kUsage =
     "build   compiles IFF source text into its binary IFF files\n"
     "  -o<dir>      directory for output names without one (default: the current directory)\n";
 
+constexpr std::string_view kProgram = "vexmar-iff";
+
 struct TToolCommand {
     std::string Name;
+    TCommonOptions Options;
     std::vector<std::string> Files;
     TIffDecodeSettings Decode;
     bool ToOutput = false;  // decode: the texts go to standard output
@@ -63,17 +68,27 @@ std::string ParseParams(const std::vector<std::string>& params, TToolCommand& co
     return {};
 }
 
-void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out, std::ostream& err) {
+// A diagnostic about the file named on the command line.
+TDiagnostic FileDiagnostic(TSeverity severity, const std::string& file, std::string message) {
+    TDiagnostic d;
+    d.Severity = severity;
+    d.File = file;
+    d.Message = std::move(message);
+    return d;
+}
+
+void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out,
+               TDiagnosticWriter& diagnostics) {
     std::vector<std::string> notes;
     std::string text = DecodeIffFile(file, command.Decode, &notes);
     for (const std::string& note : notes)
-        err << "vexmar-iff: " << file << ": warning: the text does not rebuild the same bytes: " << note << "\n";
+        diagnostics.Write(FileDiagnostic(TSeverity::Warning, file, "the text does not rebuild the same bytes: " + note));
     if (command.ToOutput) {
         out << text;
         return;
     }
     WriteFileAtomic(file + ".pas", text);
-    out << "wrote " << file << ".pas (" << FormatThousands(text.size()) << " bytes)\n";
+    if (!command.Options.Quiet) out << "wrote " << file << ".pas (" << FormatThousands(text.size()) << " bytes)\n";
 }
 
 void BuildOne(const TToolCommand& command, const std::string& file, std::ostream& out) {
@@ -82,33 +97,57 @@ void BuildOne(const TToolCommand& command, const std::string& file, std::ostream
         std::string name = NormalizeSeparators(outputName);
         if (ExtractFilePath(name).empty()) name = command.OutputDir + name;
         SaveOutputFile(name, stream);
-        out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
+        if (!command.Options.Quiet) out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
     };
     compiler.SetInputFile(file);
     compiler.Compile();
 }
 
+// An error while working on a file: in the gcc form an error in an IFF text
+// gets its line and column.
+TDiagnostic FailureDiagnostic(const std::string& file, const std::exception& e) {
+    TDiagnostic d = FileDiagnostic(TSeverity::Error, file, e.what());
+    d.Classic = std::string(kProgram) + ": " + file + ": " + e.what() + "\n";
+    if (const auto* iff = dynamic_cast<const EIffCompiler*>(&e); iff && iff->Line > 0) {
+        d.Line = iff->Line;
+        d.Column = iff->Column;
+        d.Message = iff->Text;
+    }
+    return d;
+}
+
 }  // namespace
 
 int RunVexmarIff(const std::vector<std::string>& params, std::ostream& out, std::ostream& err) {
-    if (params.size() == 1 && (params[0] == "help" || params[0] == "-h" || params[0] == "--help")) {
-        out << kUsage;
-        return esDone;
-    }
     TToolCommand command;
-    if (std::string problem = ParseParams(params, command); !problem.empty()) {
-        err << "vexmar-iff: " << problem << "\n" << kUsage;
+    std::vector<std::string> rest = params;
+    if (std::string problem = TakeCommonOptions(rest, command.Options, false); !problem.empty()) {
+        err << kProgram << ": " << problem << "\n" << kUsage;
         return esUsage;
     }
+    if (command.Options.Version) {
+        out << VersionText(kProgram) << "\n";
+        return esDone;
+    }
+    if (command.Options.Help ||
+        (rest.size() == 1 && (rest[0] == "help" || rest[0] == "-h"))) {
+        out << kUsage << "options of every command:\n" << CommonOptionsHelp(false);
+        return esDone;
+    }
+    if (std::string problem = ParseParams(rest, command); !problem.empty()) {
+        err << kProgram << ": " << problem << "\n" << kUsage;
+        return esUsage;
+    }
+    TDiagnosticWriter diagnostics(err, std::string(kProgram), command.Options.Diagnostics);
     int status = esDone;
     for (const std::string& file : command.Files) {
         try {
             if (command.Name == "decode")
-                DecodeOne(command, file, out, err);
+                DecodeOne(command, file, out, diagnostics);
             else
                 BuildOne(command, file, out);
         } catch (const std::exception& e) {
-            err << "vexmar-iff: " << file << ": " << e.what() << "\n";
+            diagnostics.Write(FailureDiagnostic(file, e));
             status = esFailed;
         }
     }

@@ -320,6 +320,7 @@ void TScanner::NextToken(std::string& text) {
   SkipBlanks();
   text.clear();
   const std::size_t start = FPos;
+  FTokenStart = start;
   const char ch = Ch(FPos);
   if (ch == '\0') {
     FTokenKind = tkEndOfText;
@@ -377,13 +378,39 @@ std::string TScanner::NextToken() {
 
 void TScanner::Peek(int n, std::string& text) {
   const std::size_t pos = FPos;
+  const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
   for (int left = std::max(n, 0); ; --left) {
     NextToken(text);
     if (left == 0 || FTokenKind == tkEndOfText) break;
   }
   FPos = pos;
+  FTokenStart = tokenStart;
   FLine = line;
+}
+
+std::size_t TScanner::MarkerLength(std::size_t i) const {
+  if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;
+  std::size_t d = i + 2;
+  if (Ch(d) == '[') {
+    ++d;
+    while (Is(Ch(d), kDigit)) ++d;
+    return Ch(d) == ']' ? d + 1 - i : 0;
+  }
+  while (Is(Ch(d), kDigit) && d - i < 7) ++d;
+  return d - i == 7 ? 7 : 0;
+}
+
+std::int32_t TScanner::TokenColumn() const {
+  const std::size_t start = std::min(FTokenStart, FSource.size());
+  std::size_t lineStart = start;
+  while (lineStart > 0 && !IsLineEnd(FSource[lineStart - 1])) --lineStart;
+  // The standard scanner's marker stands before the line's own characters;
+  // comments were blanked in place, so the rest of the line keeps its columns.
+  if (std::size_t marker = MarkerLength(lineStart); marker && lineStart + marker <= start)
+    lineStart += marker;
+  const std::size_t column = start - lineStart + 1;
+  return column < static_cast<std::size_t>(INT32_MAX) ? static_cast<std::int32_t>(column) : INT32_MAX;
 }
 
 std::string TScanner::Peek(int n) {

@@ -1,6 +1,8 @@
 #include "compiler/build.h"
 
 #include "compiler/CompData.h"
+#include "compiler/DepFile.h"
+#include "compiler/comp.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -18,6 +20,20 @@ void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc
     compiler.OnOutput = onOutput;
     compiler.SetInputFile(fileName);
     compiler.Compile();
+}
+
+void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput) {
+    try {
+        CompileLinkedText(text, onMessage, [&](const std::string& stream, const std::string& name) {
+            onOutput(stream, name);
+            if (unit.Files) unit.Files->AddOutput(NormalizeSeparators(name));
+        });
+    } catch (EIffCompiler& e) {
+        // A nested build's error already names its own source.
+        if (e.SourceFile.empty() && e.Line > 0) unit.LinkedLineOrigin(e.Line, e.Column, e.SourceFile, e.SourceLine, e.SourceColumn);
+        throw;
+    }
 }
 
 void SaveOutputFile(const std::string& fileName, const std::string& stream) {

@@ -20,6 +20,14 @@ std::string TempIffSourceName();
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput);
 
+class TCompiler;
+
+// CompileLinkedText for the text that `unit` linked: an error of the IFF
+// source compiler is raised with the source place of its line filled in, and
+// when the unit records its build's files, every output is recorded.
+void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput);
+
 // Saves an output file (creating or replacing it as a whole).
 void SaveOutputFile(const std::string& fileName, const std::string& stream);
 

@@ -89,7 +89,8 @@ public:
 
     // `word` ":" then a coordinate, taken literally: one token, with a sign
     // token ("+", "-" or "or") joined to it.
-    std::string Coordinate(const char* word) {
+    // `origin` receives the place of the value.
+    std::string Coordinate(const char* word, TLineOrigin& origin) {
         DirectivePoints();
         TErrorWatch watch(c_);
         c_.Expect(word, false);
@@ -97,6 +98,7 @@ public:
         std::string value;
         if (!watch.Raised()) {
             value = c_.NextToken();
+            origin = c_.PlaceOrigin();
             if (value == "+" || value == "-" || LowerCase(value) == "or") value += c_.NextToken();
             c_.ExpectSemicolon();
         }
@@ -126,8 +128,9 @@ public:
 
     // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
     // into lines. A property with an error is left out.
-    void Property(TStringList& lines) {
+    void Property(TStringList& lines, TLineOrigin& origin) {
         const std::string keyword = c_.NextToken();
+        origin = c_.PlaceOrigin();
         const std::int32_t line = c_.CurrentLine();
         TErrorWatch watch(c_);
         if (UpperCase(keyword) == "WING") {
@@ -193,6 +196,7 @@ private:
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
     NextToken();  // object
+    const TLineOrigin declaration = PlaceOrigin();
     const std::string name = NextToken();
     // A forward declaration gives way to the declaration that follows it.
     if (const TSymbol* previous = Symbols().Find(name); previous && previous->Kind == skObject &&
@@ -242,9 +246,10 @@ void TCompiler::CompileObject() {
         if (!watch.Raised()) ExpectSemicolon();
         if (watch.Raised()) reader.Resync();
     }
-    const std::string x = reader.Coordinate("x");
-    const std::string y = reader.Coordinate("y");
-    const std::string z = reader.Coordinate("z");
+    TLineOrigin xOrigin = declaration, yOrigin = declaration, zOrigin = declaration;
+    const std::string x = reader.Coordinate("x", xOrigin);
+    const std::string y = reader.Coordinate("y", yOrigin);
+    const std::string z = reader.Coordinate("z", zOrigin);
 
     const std::string typeText = type && !type->FixedText.empty() ? std::string(type->FixedText) : model;
     const std::int32_t typeNumber = type ? type->Number : 0;
@@ -272,6 +277,12 @@ void TCompiler::CompileObject() {
         "      }",
         "    }",
     };
+    // The header lines come from the declaration, each coordinate and
+    // property from its own line.
+    TLineOrigins origins(lines.size(), declaration);
+    origins[9] = xOrigin;
+    origins[10] = yOrigin;
+    origins[11] = zOrigin;
 
     for (;;) {
         reader.DirectivePoints();
@@ -279,13 +290,18 @@ void TCompiler::CompileObject() {
         if (kind == tkEnd || kind == tkEndOfText) break;
         const std::int32_t before = Scanner().Position();
         TStringList group;
-        reader.Property(group);
+        TLineOrigin property = declaration;
+        reader.Property(group, property);
         for (std::string& l : group) lines.push_back("  " + std::move(l));
+        origins.resize(lines.size(), property);
         if (Scanner().Position() == before) NextToken();  // never stand still
     }
     reader.End();
     lines.push_back("  }");
     lines.push_back("}");
+    origins.resize(lines.size(), CurrentOrigin());
+    if (Data.ObjectOrigins.size() == Data.ObjectLines.size())
+        Data.ObjectOrigins.insert(Data.ObjectOrigins.end(), origins.begin(), origins.end());
     Data.ObjectLines.insert(Data.ObjectLines.end(), std::make_move_iterator(lines.begin()),
                             std::make_move_iterator(lines.end()));
 }
@@ -293,6 +309,7 @@ void TCompiler::CompileObject() {
 void TCompiler::CompileObjective() {
     TObjectReader reader(*this);
     NextToken();  // objective
+    const TLineOrigin declaration = PlaceOrigin();
     const std::string name = NextToken();
     TSymbol objective = NewSymbol(name, skObjective);
     objective.Text = std::to_string(Data.ObjectiveLines.size() / kObjectiveLines);
@@ -319,6 +336,8 @@ void TCompiler::CompileObjective() {
         "  long 0",
         "}",
     };
+    if (Data.ObjectiveOrigins.size() == Data.ObjectiveLines.size())
+        Data.ObjectiveOrigins.insert(Data.ObjectiveOrigins.end(), lines.size(), declaration);
     Data.ObjectiveLines.insert(Data.ObjectiveLines.end(), lines.begin(), lines.end());
 }
 
