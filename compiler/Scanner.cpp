@@ -403,12 +403,20 @@ std::size_t TScanner::MarkerLength(std::size_t i) const {
 
 std::int32_t TScanner::TokenColumn() const {
   const std::size_t start = std::min(FTokenStart, FSource.size());
+  // The line starts after a line end or after a line marker: the standard
+  // scanner blanks a line end inside a block comment but keeps the marker.
+  // Comments are blanked in place, so the rest of a line keeps its columns.
   std::size_t lineStart = start;
-  while (lineStart > 0 && !IsLineEnd(FSource[lineStart - 1])) --lineStart;
-  // The standard scanner's marker stands before the line's own characters;
-  // comments were blanked in place, so the rest of the line keeps its columns.
-  if (std::size_t marker = MarkerLength(lineStart); marker && lineStart + marker <= start)
-    lineStart += marker;
+  for (; lineStart > 0; --lineStart) {
+    const char ch = FSource[lineStart - 1];
+    if (IsLineEnd(ch)) break;
+    if (ch != '#') continue;
+    const std::size_t marker = MarkerLength(lineStart - 1);
+    if (marker && lineStart - 1 + marker <= start) {
+      lineStart += marker - 1;
+      break;
+    }
+  }
   const std::size_t column = start - lineStart + 1;
   return column < static_cast<std::size_t>(INT32_MAX) ? static_cast<std::int32_t>(column) : INT32_MAX;
 }
