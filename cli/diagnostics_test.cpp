@@ -5,6 +5,11 @@
 
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
@@ -146,6 +151,135 @@ TEST_F(DiagnosticsTest, IffStageErrorsNameTheSourceLineThatProducedThem) {
     ASSERT_NE(first, std::string::npos) << classic.out;
     EXPECT_EQ(classic.out.substr(classic.out.find("\n", first + designed.size()) + 1),
               designed + "couldn't compile m.pas\nIFF source line " + m[2].str() + " was produced by m.pas, line 3\n");
+}
+
+}  // namespace
+}  // namespace vexmar
+
+namespace vexmar {
+namespace {
+
+using namespace std::literals;
+
+struct TProcess {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line in `dir` with its two output streams kept apart.
+TProcess RunIn(const std::string& dir, const std::string& commandLine) {
+    const std::string out = dir + ".stdout", err = dir + ".stderr";
+    const int raw = std::system(("cd '" + dir + "' && " + commandLine + " >'" + out + "' 2>'" + err + "'").c_str());
+    TProcess p{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadFileBytes(out), ReadFileBytes(err)};
+    std::remove(out.c_str());
+    std::remove(err.c_str());
+    return p;
+}
+
+const std::string kVexmarcc = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
+const std::string kVexmarIff = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmar-iff";
+
+TEST(CommandLineHabits, HelpVersionAndUsageErrors) {
+    TTestDir dir;
+    struct Case {
+        std::string args;
+        int status;
+        std::string outStart;  // standard output begins with this
+        std::string errStart;  // standard error begins with this
+    } cases[] = {
+        {kVexmarcc + " --help", 0, "Usage: vexmarcc <filename> [options]\n", ""},
+        {kVexmarcc + " -h", 0, "Usage: vexmarcc <filename> [options]\n", ""},
+        {kVexmarcc + " m.pas --help", 0, "Usage: vexmarcc <filename> [options]\n", ""},
+        {kVexmarcc + " --version", 0, "vexmarcc (Vexmar) 1.0 V24i\n", ""},
+        {kVexmarcc + " m.pas --diagnostics=xml", 2, "", "vexmarcc: unknown diagnostics format \"xml\""},
+        {kVexmarcc + " m.pas --depfile=", 2, "", "vexmarcc: --depfile= needs a file name"},
+        {kVexmarIff + " --help", 0, "usage: vexmar-iff decode FILE...", ""},
+        {kVexmarIff + " --version", 0, "vexmar-iff (Vexmar) 1.0 V24i\n", ""},
+        {kVexmarIff + " build --depfile=x.d x.txt", 2, "", "vexmar-iff: unknown option --depfile=x.d"},
+    };
+    for (const Case& c : cases) {
+        TProcess p = RunIn(dir.Path(), c.args);
+        SCOPED_TRACE(c.args + "\n" + p.out + p.err);
+        EXPECT_EQ(p.status, c.status);
+        EXPECT_EQ(p.out.rfind(c.outStart, 0), 0u);
+        EXPECT_EQ(p.err.rfind(c.errStart, 0), 0u);
+    }
+    EXPECT_NE(RunIn(dir.Path(), kVexmarcc + " --help").out.find("--diagnostics=gcc"), std::string::npos);
+}
+
+// Quiet: nothing on standard output on success; on failure the designed
+// lines go to standard error. vexmar-iff likewise, with gcc lines on request.
+TEST(CommandLineHabits, QuietAndTheIffTool) {
+    TTestDir dir;
+    dir.Write("m.pas", "mission m;\nvar f;\nfunction Main;\nbegin\n  f := 1;\nend;\n");
+    dir.Write("bad.pas", "mission m;\n  nonsense;\n");
+    dir.Write("t.txt", "IFF \"t.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\" { long 1 }\n  }\n}\n");
+    dir.Write("u.txt", "IFF \"u.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\" {   long x }\n  }\n}\n");
+
+    TProcess ok = RunIn(dir.Path(), kVexmarcc + " --quiet m.pas");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out + ok.err, "");
+    EXPECT_TRUE(FileExists(dir.Path() + "m.mis"));
+
+    TProcess bad = RunIn(dir.Path(), kVexmarcc + " bad.pas --quiet");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("[m, 2] ERROR: expected \"<Declaration>\" but found \"nonsense\"\n"), std::string::npos);
+    EXPECT_NE(bad.err.find("couldn't compile bad.pas\n"), std::string::npos) << bad.err;
+
+    TProcess built = RunIn(dir.Path(), kVexmarIff + " build t.txt --quiet");
+    EXPECT_EQ(built.status, 0);
+    EXPECT_EQ(built.out + built.err, "");
+    EXPECT_TRUE(FileExists(dir.Path() + "t.iff"));
+
+    TProcess gcc = RunIn(dir.Path(), kVexmarIff + " --diagnostics=gcc build u.txt");
+    EXPECT_EQ(gcc.status, 1);
+    EXPECT_EQ(gcc.err, "u.txt:5:27: error: x is not a valid integer value.\n");
+    TProcess classic = RunIn(dir.Path(), kVexmarIff + " build u.txt");
+    EXPECT_EQ(classic.err, "vexmar-iff: u.txt: [error] line 5: x is not a valid integer value.\n");
+
+    dir.Write("short.mis", "FORM\0\0\0\x0cMISNVERS\0\0\0\x09"s);
+    TProcess binary = RunIn(dir.Path(), kVexmarIff + " decode short.mis --diagnostics=gcc");
+    EXPECT_EQ(binary.status, 1);
+    EXPECT_EQ(binary.err, "short.mis: error: Read beyond end of file at offset 14\n");
+}
+
+// make reads the rule back: the mission is built again when a unit it
+// includes changes, and not when nothing changed.
+TEST(CommandLineHabits, DepfileDrivesMake) {
+    TTestDir dir;
+    dir.Write("m.pas", "mission m;\n#INCLUDE part;\nfunction Main;\nbegin\n  counter := 1;\nend;\n");
+    dir.Write("part.pas", "unit part;\nvar counter;\n");
+    dir.Write("Makefile", "out/m.mis: m.pas\n\t" + kVexmarcc + " m.pas -oout --quiet --depfile=m.d\n-include m.d\n");
+    dir.Write("out/.keep", "");
+
+    // Times in the past, so that the changes below are older than the builds.
+    namespace fs = std::filesystem;
+    const auto t0 = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+    auto setTime = [&](const std::string& name, int seconds) {
+        fs::last_write_time(dir.Path() + name, t0 + std::chrono::seconds(seconds));
+    };
+    setTime("m.pas", 0);
+    setTime("part.pas", 0);
+
+    TProcess first = RunIn(dir.Path(), "make");
+    ASSERT_EQ(first.status, 0) << first.out << first.err;
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis: \\\n m.pas \\\n part.pas\n");
+    EXPECT_EQ(RunIn(dir.Path(), "make -q").status, 0);  // up to date
+
+    setTime("out/m.mis", 10);
+    setTime("part.pas", 20);
+    EXPECT_EQ(RunIn(dir.Path(), "make -q").status, 1);  // the included unit changed
+    ASSERT_EQ(RunIn(dir.Path(), "make").status, 0);
+    EXPECT_EQ(RunIn(dir.Path(), "make -q").status, 0);
+
+    // A failed build leaves the rule of the last good one.
+    dir.Write("part.pas", "unit part;\nvar ;\n");
+    setTime("out/m.mis", 30);
+    setTime("part.pas", 40);
+    EXPECT_NE(RunIn(dir.Path(), "make").status, 0);
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis: \\\n m.pas \\\n part.pas\n");
 }
 
 }  // namespace
