@@ -252,6 +252,8 @@ private:
     void Diagnose(TSeverity severity, const char* prefix, const std::string& text, std::int32_t line,
                   const std::string* second = nullptr);
     void SkipToSemicolon();
+    // The unit header and declarations, up to the end of the text.
+    void CompileUnit();
     // Whether the token after the next one is `wcp`.
     bool NextIsWcp();
     // Code generator parts.
