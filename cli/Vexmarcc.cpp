@@ -73,6 +73,7 @@ private:
     bool optimize_ = true;
     bool lineMarkers_ = true;
     bool listSearchPath_ = false;
+    std::string shownIffError_;  // the IFF source compiler's error, printed by its callback
 };
 
 // A file name is never mistaken for an option: the first parameter is an
@@ -214,7 +215,8 @@ int TDriver::Compile(const std::string& source) {
 void TDriver::ReportFailure(const std::exception& e, const std::string& source) {
     const auto* iff = dynamic_cast<const EIffCompiler*>(&e);
     if (options_.Diagnostics == TDiagnosticsFormat::Classic) {
-        FailureLine(e.what());
+        // An error of the IFF source compiler was printed by its message callback already.
+        if (e.what() != shownIffError_) FailureLine(e.what());
         FailureLine("couldn't compile " + source);
         if (iff && !iff->SourceFile.empty())
             FailureLine("IFF source line " + std::to_string(iff->Line) + " was produced by " +
@@ -281,8 +283,10 @@ int TDriver::BuildUnit(std::string source) {
     std::string linked = compiler_.Link();
     CompileLinkedUnit(
         compiler_, linked,
-        [this](int, const std::string& text) {
-            if (options_.Diagnostics == TDiagnosticsFormat::Classic) FailureLine(text);
+        [this](int kind, const std::string& text) {
+            if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
+            FailureLine(text);
+            if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
         },
         [this](const std::string& stream, const std::string& name) {
             SaveOutputFile(name, stream);

@@ -89,9 +89,9 @@ TEST_F(DiagnosticsTest, EveryPlaceIsReadableInTheGccFormAndTheDesignedOutputStay
         {"error inside an included unit names that unit",
          {{"m.pas", "mission m;\n#INCLUDE part;\n"}, {"part.pas", "unit part;\n\n   bogus;\n"}},
          "part.pas", 3, 4, "error", "expected \"<Declaration>\" but found \"bogus\"", "[part, 3] ERROR: "},
-        {"IFF stage: an object coordinate",
+        {"an object coordinate",
          {{"m.pas", "mission m;\nvar f;\nobject o(NAVPOINT)\n  x: 0;\n  y:  CY;\n  z: 0;\nend;\n"}},
-         "m.pas", 5, 7, "error", "CY) is not a valid floating point value.", "[error] line "},
+         "m.pas", 5, 7, "error", "\"CY\" is not a valid floating point value", "[m, 5] ERROR: "},
         {"IFF stage: an iff unit keeps its columns",
          {{"h.pas", "iff \"h.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\"\n    {\n      long  zz\n    }\n  }\n}\n"}},
          "h.pas", 7, 13, "error", "zz is not a valid integer value.", "[error] line "},
@@ -131,26 +131,27 @@ TEST_F(DiagnosticsTest, EveryPlaceIsReadableInTheGccFormAndTheDesignedOutputStay
 
 // An error that the IFF stage finds: in the gcc form at the source place with
 // the temporary text's line as a note; in the designed form one added line
-// after the designed ones.
+// after the designed ones. Here in an iff unit that a mission includes.
 TEST_F(DiagnosticsTest, IffStageErrorsNameTheSourceLineThatProducedThem) {
-    dir_.Write("m.pas", "mission m;\nobject o(NAVPOINT)\n  x: CX;\n  y: 0;\n  z: 0;\nend;\n");
+    dir_.Write("m.pas", "mission m;\n#INCLUDE h;\nvar f;\nfunction Main;\nbegin\n  f := 1;\nend;\n");
+    dir_.Write("h.pas", "iff \"h.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\"\n    {\n   long zz\n    }\n  }\n}\n");
     TRun gcc = Run({"--diagnostics=gcc", "m.pas", "-s"});
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(gcc.err, m, std::regex(R"(\nm\.pas:3:6: error: CX\) is not a valid floating point value\.\n(.+_vexmar\.txt):(\d+):(\d+): note: )")))
+    ASSERT_TRUE(std::regex_search(gcc.err, m, std::regex(R"(\nh\.pas:7:9: error: zz is not a valid integer value\.\n(.+_vexmar\.txt):(\d+):(\d+): note: )")))
         << gcc.err;
     const int textLine = std::stoi(m[2]);
     const std::vector<std::string> text = SplitLines(ReadFileBytes(m[1]));
     ASSERT_LE(static_cast<std::size_t>(textLine), text.size());
     const std::string& failing = text[static_cast<std::size_t>(textLine) - 1];
-    EXPECT_NE(failing.find("float CX"), std::string::npos) << failing;
-    EXPECT_EQ(static_cast<std::size_t>(std::stoi(m[3])), failing.find("CX") + 1);
+    EXPECT_EQ(failing, "   long zz");
+    EXPECT_EQ(std::stoi(m[3]), 9);
 
     TRun classic = Run({"m.pas", "-s"});
-    const std::string designed = "[error] line " + m[2].str() + ": CX) is not a valid floating point value.\n";
+    const std::string designed = "[error] line " + m[2].str() + ": zz is not a valid integer value.\n";
     const std::size_t first = classic.out.find(designed);
     ASSERT_NE(first, std::string::npos) << classic.out;
     EXPECT_EQ(classic.out.substr(classic.out.find("\n", first + designed.size()) + 1),
-              designed + "couldn't compile m.pas\nIFF source line " + m[2].str() + " was produced by m.pas, line 3\n");
+              "couldn't compile m.pas\nIFF source line " + m[2].str() + " was produced by h.pas, line 7\n");
 }
 
 }  // namespace
