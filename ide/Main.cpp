@@ -509,7 +509,7 @@ bool TfrmMain::Compile() {
 void TfrmMain::BuildIff() {
     TfrmEdit* ed = ActiveEditor();
     if (!ed) return;
-    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName());
+    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName(), ed);
 }
 
 void TfrmMain::ShowHelpPage(const std::string& page) {
