@@ -250,8 +250,10 @@ TEST(CommandLineHabits, QuietAndTheIffTool) {
 // includes changes, and not when nothing changed.
 TEST(CommandLineHabits, DepfileDrivesMake) {
     TTestDir dir;
-    dir.Write("m.pas", "mission m;\n#INCLUDE part;\nfunction Main;\nbegin\n  counter := 1;\nend;\n");
+    dir.Write("m.pas", "mission m;\n#INCLUDE part, h;\nfunction Main;\nbegin\n  counter := 1;\nend;\n");
     dir.Write("part.pas", "unit part;\nvar counter;\n");
+    dir.Write("h.pas", "iff \"h.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\" { file \"blob.bin\" }\n  }\n}\n");
+    dir.Write("blob.bin", "1234");
     dir.Write("Makefile", "out/m.mis: m.pas\n\t" + kVexmarcc + " m.pas -oout --quiet --depfile=m.d\n-include m.d\n");
     dir.Write("out/.keep", "");
 
@@ -261,12 +263,11 @@ TEST(CommandLineHabits, DepfileDrivesMake) {
     auto setTime = [&](const std::string& name, int seconds) {
         fs::last_write_time(dir.Path() + name, t0 + std::chrono::seconds(seconds));
     };
-    setTime("m.pas", 0);
-    setTime("part.pas", 0);
+    for (const char* name : {"m.pas", "part.pas", "h.pas", "blob.bin"}) setTime(name, 0);
 
     TProcess first = RunIn(dir.Path(), "make");
     ASSERT_EQ(first.status, 0) << first.out << first.err;
-    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis: \\\n m.pas \\\n part.pas\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis out/h.iff: \\\n m.pas \\\n part.pas \\\n h.pas \\\n blob.bin\n");
     EXPECT_EQ(RunIn(dir.Path(), "make -q").status, 0);  // up to date
 
     setTime("out/m.mis", 10);
@@ -280,7 +281,7 @@ TEST(CommandLineHabits, DepfileDrivesMake) {
     setTime("out/m.mis", 30);
     setTime("part.pas", 40);
     EXPECT_NE(RunIn(dir.Path(), "make").status, 0);
-    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis: \\\n m.pas \\\n part.pas\n");
+    EXPECT_EQ(ReadFileBytes(dir.Path() + "m.d"), "out/m.mis out/h.iff: \\\n m.pas \\\n part.pas \\\n h.pas \\\n blob.bin\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "iffsource/IffCompiler.h"
@@ -17,8 +18,10 @@ std::string TempIffSourceName();
 // holding the build lock on the file from writing it until the IFF source
 // compiler has finished, so that simultaneous builds run one after another.
 // Errors of the IFF source compiler pass through as EIffCompiler.
+// `onInput`, when given, is told every file that a `file` value copies.
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
-                       const TIffCompiler::TOutputProc& onOutput);
+                       const TIffCompiler::TOutputProc& onOutput,
+                       const std::function<void(const std::string&)>& onInput = {});
 
 class TCompiler;
 

@@ -317,6 +317,7 @@ void TIffCompiler::CopyFile(TSourceLocation where) {
     if (const auto path = ExistingFile(name)) {
         try {
             bytes = ReadFileBytes(*path);
+            if (OnInput) OnInput(*path);
         } catch (const EPlatform&) {
         }
     }

@@ -60,6 +60,8 @@ public:
     TMessageProc OnMessage;
     // Required once an IFF block ends.
     TOutputProc OnOutput;
+    // Optional: told the name of every file whose bytes a `file` value copies.
+    std::function<void(const std::string& fileName)> OnInput;
 
     const std::string& InputFile() const { return inputFile_; }
     // Raises EIffCompiler "NAME doesn't exist" when there is no such file. The
