@@ -153,6 +153,7 @@ void TOptimizer::CombineConstantMoves() {
   StartPass("o3");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   // Destination and constant of a movc on the line just before; empty when
   // that line was anything else.
   std::optional<std::string> destination;
@@ -187,6 +188,7 @@ void TOptimizer::RemoveSelfCopies() {
   StartPass("o8");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   for (std::size_t i = 0; i < FInput.size(); ++i) {
     std::string& line = FInput[i];
     ++FLineCounter;
@@ -204,6 +206,7 @@ void TOptimizer::CombineCopies() {
   StartPass("o5");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   // Destination and source of a movv on the line just before that was not
   // itself combined; no destination otherwise.
   std::optional<std::string> destination;
@@ -239,6 +242,7 @@ void TOptimizer::CombineCopies() {
 void TOptimizer::RemoveComments() {
   StartPass("o7");
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   for (std::size_t i = 0; i < FInput.size(); ++i) {
     if (!Trim(GetWord(FInput[i], 0)).starts_with("//")) Put(std::move(FInput[i]), i);
   }
