@@ -3,8 +3,10 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/CommonOptions.h"
 #include "cli/MapCommand.h"
 #include "cli/Vexmarcc.h"
+#include "compiler/Diagnostic.h"
 #include "compiler/build.h"
 #include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
@@ -28,8 +30,11 @@ const char* const kUsage =
     "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n"
     "map     draws the objects of a .mis or .sec file (default: FILE.svg, top view)\n";
 
+constexpr std::string_view kProgram = "vexmar-iff";
+
 struct TToolCommand {
     std::string Name;
+    TCommonOptions Options;
     std::vector<std::string> Files;
     TIffDecodeSettings Decode;
     bool ToOutput = false;  // decode: the texts go to standard output
@@ -67,18 +72,28 @@ std::string ParseParams(const std::vector<std::string>& params, TToolCommand& co
     return {};
 }
 
-void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out, std::ostream& err) {
+// A diagnostic about the file named on the command line.
+TDiagnostic FileDiagnostic(TSeverity severity, const std::string& file, std::string message) {
+    TDiagnostic d;
+    d.Severity = severity;
+    d.File = file;
+    d.Message = std::move(message);
+    return d;
+}
+
+void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out,
+               TDiagnosticWriter& diagnostics) {
     TCheckedDecode decoded = DecodeIffFileChecked(file, command.Decode);
     const std::string& text = decoded.Text;
     for (const std::string& note : decoded.Notes)
-        err << "vexmar-iff: " << file << ": warning: the text does not rebuild the same bytes: " << note << "\n";
-    if (!decoded.Warning.empty()) err << "vexmar-iff: " << file << ": warning: " << decoded.Warning << "\n";
+        diagnostics.Write(FileDiagnostic(TSeverity::Warning, file, "the text does not rebuild the same bytes: " + note));
+    if (!decoded.Warning.empty()) diagnostics.Write(FileDiagnostic(TSeverity::Warning, file, decoded.Warning));
     if (command.ToOutput) {
         out << text;
         return;
     }
     WriteFileAtomic(file + ".pas", text);
-    out << "wrote " << file << ".pas (" << FormatThousands(text.size()) << " bytes)\n";
+    if (!command.Options.Quiet) out << "wrote " << file << ".pas (" << FormatThousands(text.size()) << " bytes)\n";
 }
 
 void BuildOne(const TToolCommand& command, const std::string& file, std::ostream& out) {
@@ -88,34 +103,58 @@ void BuildOne(const TToolCommand& command, const std::string& file, std::ostream
         std::string name = NormalizeSeparators(outputName);
         if (!command.OutputDir.empty()) name = command.OutputDir + ExtractFileName(name);
         SaveOutputFile(name, stream, file);
-        out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
+        if (!command.Options.Quiet) out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
     };
     compiler.SetInputFile(file);
     compiler.Compile();
 }
 
+// An error while working on a file: in the gcc form an error in an IFF text
+// gets its line and column.
+TDiagnostic FailureDiagnostic(const std::string& file, const std::exception& e) {
+    TDiagnostic d = FileDiagnostic(TSeverity::Error, file, e.what());
+    d.Classic = std::string(kProgram) + ": " + file + ": " + e.what() + "\n";
+    if (const auto* iff = dynamic_cast<const EIffCompiler*>(&e); iff && iff->Line > 0) {
+        d.Line = iff->Line;
+        d.Column = iff->Column;
+        d.Message = iff->Text;
+    }
+    return d;
+}
+
 }  // namespace
 
 int RunVexmarIff(const std::vector<std::string>& params, std::ostream& out, std::ostream& err) {
-    if (params.size() == 1 && (params[0] == "help" || params[0] == "-h" || params[0] == "--help")) {
-        out << kUsage;
-        return esDone;
-    }
-    if (!params.empty() && params[0] == "map") return RunMapCommand(params, out, err);
     TToolCommand command;
-    if (std::string problem = ParseParams(params, command); !problem.empty()) {
-        err << "vexmar-iff: " << problem << "\n" << kUsage;
+    std::vector<std::string> rest = params;
+    if (std::string problem = TakeCommonOptions(rest, command.Options, false); !problem.empty()) {
+        err << kProgram << ": " << problem << "\n" << kUsage;
         return esUsage;
     }
+    if (command.Options.Version) {
+        out << VersionText(kProgram) << "\n";
+        return esDone;
+    }
+    if (command.Options.Help ||
+        (rest.size() == 1 && (rest[0] == "help" || rest[0] == "-h"))) {
+        out << kUsage << "options of every command:\n" << CommonOptionsHelp(false);
+        return esDone;
+    }
+    if (!rest.empty() && rest[0] == "map") return RunMapCommand(rest, out, err);
+    if (std::string problem = ParseParams(rest, command); !problem.empty()) {
+        err << kProgram << ": " << problem << "\n" << kUsage;
+        return esUsage;
+    }
+    TDiagnosticWriter diagnostics(err, std::string(kProgram), command.Options.Diagnostics);
     int status = esDone;
     for (const std::string& file : command.Files) {
         try {
             if (command.Name == "decode")
-                DecodeOne(command, file, out, err);
+                DecodeOne(command, file, out, diagnostics);
             else
                 BuildOne(command, file, out);
         } catch (const std::exception& e) {
-            err << "vexmar-iff: " << file << ": " << e.what() << "\n";
+            diagnostics.Write(FailureDiagnostic(file, e));
             status = esFailed;
         }
     }

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <ostream>
 
+#include "cli/CommonOptions.h"
+#include "compiler/DepFile.h"
 #include "compiler/build.h"
 #include "compiler/common.h"
 #include "compiler/comp.h"
@@ -33,10 +35,12 @@ const char* const kUsage[] = {
 
 constexpr std::size_t kMaxConstantDirectory = 256;
 
+constexpr std::string_view kProgram = "vexmarcc";
+
 class TDriver {
 public:
-    explicit TDriver(std::ostream& out) : out_(out) {}
-    int Run(const std::vector<std::string>& params);
+    TDriver(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    int Run(std::vector<std::string> params);
 
 private:
     enum class TOptionResult { Go, Stop, Usage, Failed };
@@ -50,9 +54,20 @@ private:
     bool RemovePathConstant(const std::string& name);
     // Stores name=path; false (reported) when there is no "=" or no name.
     bool AddStoredPathConstant(const std::string& param, const std::string& arg);
-    void Line(const std::string& text) { out_ << text << '\n'; }
+    // A designed line of progress; nothing with --quiet.
+    void Line(const std::string& text) {
+        if (!options_.Quiet) out_ << text << '\n';
+    }
+    // A designed line that tells of a failure: on standard error with --quiet.
+    void FailureLine(const std::string& text) { (options_.Quiet ? err_ : out_) << text << '\n'; }
+    void ReportFailure(const std::exception& e, const std::string& source);
+    void ReportIffError(const EIffCompiler& e);
+    void WriteDepFile();
 
     std::ostream& out_;
+    std::ostream& err_;
+    TCommonOptions options_;
+    TBuildFiles files_;
     TCompiler compiler_;
     std::string outputDir_ = CurrentDir();
     bool verbose_ = true;
@@ -78,7 +93,7 @@ bool LooksLikeOption(const std::string& param) {
 TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool first) {
     if (first && !LooksLikeOption(param)) return TOptionResult::Go;
     if (param.size() < 2) {
-        Line("Invalid option: \"" + param + "\"");
+        FailureLine("Invalid option: \"" + param + "\"");
         return TOptionResult::Go;
     }
     std::string arg = param.size() > 2 ? param.substr(2) : "";
@@ -90,7 +105,7 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
     case 'o':
         // An empty directory would become "/", the root.
         if (Trimmed(arg).empty()) {
-            Line("Invalid option: \"" + param + "\" (the output path is empty)");
+            FailureLine("Invalid option: \"" + param + "\" (the output path is empty)");
             return TOptionResult::Usage;
         }
         outputDir_ = arg;
@@ -103,7 +118,7 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
             optimize_ = arg[0] == '+';
             return TOptionResult::Go;
         }
-        Line("Invalid option: \"" + param + "\"");
+        FailureLine("Invalid option: \"" + param + "\"");
         return TOptionResult::Usage;
     default:
         return ThreeLetterOption(param, first);
@@ -130,7 +145,7 @@ TDriver::TOptionResult TDriver::ThreeLetterOption(const std::string& param, bool
         if (!RemovePathConstant(arg) && first) return TOptionResult::Failed;
         return done;
     } else if (!first) {
-        Line("Invalid option: \"" + param + "\"");
+        FailureLine("Invalid option: \"" + param + "\"");
     }
     return TOptionResult::Go;
 }
@@ -144,8 +159,8 @@ void TDriver::ListPathConstants() {
 bool TDriver::AddStoredPathConstant(const std::string& param, const std::string& arg) {
     const std::size_t eq = arg.find('=');
     if (eq == std::string::npos || eq == 0) {
-        Line("Invalid option: \"" + param + "\" (" + (eq == 0 ? "the constant has no name" : "expected -apc<name=path>") +
-             ")");
+        FailureLine("Invalid option: \"" + param + "\" (" +
+                    (eq == 0 ? "the constant has no name" : "expected -apc<name=path>") + ")");
         return false;
     }
     TRegistryStore().WriteValue(kVexmarKey, arg.substr(0, eq), arg.substr(eq + 1, kMaxConstantDirectory));
@@ -165,7 +180,20 @@ void TDriver::ListSearchPath() {
         Line(std::to_string(i) + ": " + compiler_.SearchPath[i]);
 }
 
-int TDriver::Run(const std::vector<std::string>& params) {
+int TDriver::Run(std::vector<std::string> params) {
+    if (std::string problem = TakeCommonOptions(params, options_, true); !problem.empty()) {
+        err_ << kProgram << ": " << problem << '\n';
+        return esUsage;
+    }
+    if (options_.Help || (!params.empty() && params[0] == "-h")) {
+        for (const char* line : kUsage) out_ << line << '\n';
+        out_ << CommonOptionsHelp(true);
+        return esDone;
+    }
+    if (options_.Version) {
+        out_ << VersionText(kProgram) << '\n';
+        return esDone;
+    }
     for (std::size_t i = 0; i < params.size(); ++i) {
         switch (ExamineOption(params[i], i == 0)) {
         case TOptionResult::Go:
@@ -181,7 +209,7 @@ int TDriver::Run(const std::vector<std::string>& params) {
     Line("** Vexmar " + TCompiler::GetVersion() + " **");
     Line("   mission compiler for Wing Commander Prophecy and Secret Ops - by the Vexmar team");
     if (params.empty()) {
-        for (const char* line : kUsage) Line(line);
+        for (const char* line : kUsage) FailureLine(line);
         return esUsage;
     }
     return Compile(params[0]);
@@ -191,18 +219,65 @@ int TDriver::Compile(const std::string& source) {
     outputDir_ = IncludeTrailingSlash(NormalizeSeparators(outputDir_));
     Line("output to: " + outputDir_);
     try {
-        return BuildUnit(source);
+        const int status = BuildUnit(source);
+        if (status == esDone && !options_.DepFile.empty()) WriteDepFile();
+        return status;
     } catch (const std::exception& e) {
-        // An error of the IFF source compiler was printed by its message callback already.
-        if (e.what() != shownIffError_) Line(e.what());
-        Line("couldn't compile " + source);
+        ReportFailure(e, source);
         return esFailed;
     }
 }
 
+// The designed lines (the message, then "couldn't compile"), and for an error
+// of the IFF stage in a compiled unit one more line naming its source. In the
+// gcc form an error of the compiler was reported when it was found.
+void TDriver::ReportFailure(const std::exception& e, const std::string& source) {
+    const auto* iff = dynamic_cast<const EIffCompiler*>(&e);
+    if (options_.Diagnostics == TDiagnosticsFormat::Classic) {
+        // An error of the IFF source compiler was printed by its message callback already.
+        if (e.what() != shownIffError_) FailureLine(e.what());
+        FailureLine("couldn't compile " + source);
+        if (iff && !iff->SourceFile.empty())
+            FailureLine("IFF source line " + std::to_string(iff->Line) + " was produced by " +
+                        DiagnosticFileName(iff->SourceFile) + ", line " + std::to_string(iff->SourceLine));
+        return;
+    }
+    if (iff && iff->Line > 0) {
+        ReportIffError(*iff);
+    } else if (!dynamic_cast<const ECompiler*>(&e)) {
+        TDiagnostic d;
+        d.Message = e.what();
+        err_ << FormatGcc(d, kProgram) << '\n';
+    }
+    FailureLine("couldn't compile " + source);
+}
+
+// At the source place that produced the failing line, with the line of the
+// temporary text as a note; at that line when there is no source place.
+void TDriver::ReportIffError(const EIffCompiler& e) {
+    TDiagnostic text{TSeverity::Error, TempIffSourceName(), e.Line, e.Column, e.Text, {}};
+    if (!e.SourceFile.empty()) {
+        TDiagnostic d{TSeverity::Error, DiagnosticFileName(e.SourceFile), e.SourceLine, e.SourceColumn, e.Text, {}};
+        err_ << FormatGcc(d, kProgram) << '\n';
+        text.Severity = TSeverity::Note;
+        text.Message = "in line " + std::to_string(e.Line) + " of the IFF source text made from it";
+    }
+    err_ << FormatGcc(text, kProgram) << '\n';
+}
+
+// Written only after a build that succeeded, replacing the file as a whole.
+void TDriver::WriteDepFile() { WriteFileAtomic(options_.DepFile, MakeDepRule(files_)); }
+
 int TDriver::BuildUnit(std::string source) {
-    compiler_.Verbosity = verbose_ ? 1 : 0;
+    compiler_.Verbosity = verbose_ && !options_.Quiet ? 1 : 0;
     compiler_.OnMessage = [this](const std::string& text) { Line(text); };
+    // Diagnostics go to standard error in the gcc form, or as designed with --quiet.
+    if (options_.Diagnostics == TDiagnosticsFormat::Gcc || options_.Quiet) {
+        compiler_.OnDiagnostic = [this](const TDiagnostic& d) {
+            TDiagnosticWriter(err_, std::string(kProgram), options_.Diagnostics).Write(d);
+        };
+    }
+    if (!options_.DepFile.empty()) compiler_.Files = &files_;
     compiler_.SetOutputPath(outputDir_);
     compiler_.Optimize = optimize_;
     std::string expanded = ExpandPathConstants(source);
@@ -212,23 +287,25 @@ int TDriver::BuildUnit(std::string source) {
     compiler_.AddSearchPath("$compiler$\\lib\\");
     if (listSearchPath_) ListSearchPath();
     if (!FileExists(source) && !ResolveFile(source, compiler_.SearchPath, false)) {
-        Line(ExtractFileName(NormalizeSeparators(source)) + " not found!");
+        FailureLine(ExtractFileName(NormalizeSeparators(source)) + " not found!");
         return esFailed;
     }
     CheckOutputDirectory(compiler_.OutputPath);
     Line("compiling " + source + "...");
     const std::string sourceFile = *ResolveExisting(source);
     std::string text = ReadFileBytes(sourceFile);
+    files_.AddInput(sourceFile);
     compiler_.LineMarkers = lineMarkers_;
     compiler_.SetSource(text);
     compiler_.SetFileName(source);
     compiler_.Compile();
     compiler_.Finish();
     std::string linked = compiler_.Link();
-    CompileLinkedText(
-        linked,
+    CompileLinkedUnit(
+        compiler_, linked,
         [this](int kind, const std::string& text) {
-            Line(text);
+            if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
+            FailureLine(text);
             if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
         },
         [this, &sourceFile](const std::string& stream, const std::string& name) {
@@ -241,9 +318,11 @@ int TDriver::BuildUnit(std::string source) {
 
 }  // namespace
 
-int RunVexmarcc(const std::vector<std::string>& params, std::ostream& out) {
+int RunVexmarcc(const std::vector<std::string>& params, std::ostream& out, std::ostream& err) {
     InitPathConstants();
-    return TDriver(out).Run(params);
+    return TDriver(out, err).Run(params);
 }
+
+int RunVexmarcc(const std::vector<std::string>& params, std::ostream& out) { return RunVexmarcc(params, out, out); }
 
 }  // namespace vexmar

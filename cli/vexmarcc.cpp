@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     std::vector<std::string> params(argv + 1, argv + argc);
     try {
-        int status = vexmar::RunVexmarcc(params, std::cout);
+        int status = vexmar::RunVexmarcc(params, std::cout, std::cerr);
         std::cout.flush();
         return status;
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "compiler/SymbolTable.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -42,15 +43,61 @@ void Put(std::string& out, std::initializer_list<std::string_view> parts) {
     out.append(kEol);
 }
 
-void PutAll(std::string& out, std::string_view prefix, const TStringList& lines) {
+// Line ends in a piece, counted as SplitLines counts them.
+std::size_t CountLineEnds(std::string_view s) {
+    std::size_t ends = 0;
+    for (std::size_t i = s.find_first_of("\r\n"); i != std::string_view::npos; i = s.find_first_of("\r\n", i + 1)) {
+        ++ends;
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    }
+    return ends;
+}
+
+// The linked text with the origin of each of its lines; Current is the origin
+// of the lines put next.
+struct TLinkedText {
+    std::string Text;
+    TLineOrigins Origins;
+    TLineOrigin Current;
+
+    void Append(TLinkedText&& other) {
+        Text += other.Text;
+        Origins.insert(Origins.end(), other.Origins.begin(), other.Origins.end());
+    }
+};
+
+void Put(TLinkedText& out, std::initializer_list<std::string_view> parts) {
+    std::size_t lines = 1;
+    for (std::string_view part : parts) {
+        out.Text.append(part);
+        lines += CountLineEnds(part);
+    }
+    out.Text.append(kEol);
+    for (std::size_t i = 0; i < lines; ++i)
+        out.Origins.push_back({out.Current.FileIndex, out.Current.Line + static_cast<std::int32_t>(i),
+                               i == 0 ? out.Current.Column : 0});
+}
+
+void PutAll(TLinkedText& out, std::string_view prefix, const TStringList& lines) {
     for (const std::string& line : lines) Put(out, {prefix, line});
+}
+
+// The lines with their own origins, where the origins match them.
+void PutAll(TLinkedText& out, std::string_view prefix, const TStringList& lines, const TLineOrigins& origins) {
+    if (origins.size() != lines.size()) return PutAll(out, prefix, lines);
+    const TLineOrigin header = out.Current;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out.Current = origins[i];
+        Put(out, {prefix, lines[i]});
+    }
+    out.Current = header;
 }
 
 std::string FileName(const TLinkSettings& settings, std::string_view extension) {
     return settings.OutputPath + settings.UnitName + std::string(extension);
 }
 
-void VersionChunk(std::string& out) {
+void VersionChunk(TLinkedText& out) {
     Put(out, {"    CHUNK \"VERS\""});
     Put(out, {"    {"});
     Put(out, {"      byte[4] 2, 1, 0, 1"});
@@ -64,7 +111,7 @@ void VersionChunk(std::string& out) {
 }
 
 // One property form of a property list holding a single chunk and value.
-void Property(std::string& out, std::string_view chunk, std::string_view value) {
+void Property(TLinkedText& out, std::string_view chunk, std::string_view value) {
     Put(out, {"      FORM \"PROP\""});
     Put(out, {"      {"});
     Put(out, {"        CHUNK ", chunk});
@@ -74,11 +121,11 @@ void Property(std::string& out, std::string_view chunk, std::string_view value) 
     Put(out, {"      }"});
 }
 
-void TypeProperty(std::string& out, std::string_view type) {
+void TypeProperty(TLinkedText& out, std::string_view type) {
     Property(out, "$56A0F92F // OBJ_PROP_TYPE", "long " + std::string(type));
 }
 
-void FlagChunk(TCompData& data, const TLinkSettings& settings, std::string& out) {
+void FlagChunk(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     if (data.FlagList.empty()) {
         data.FlagList.emplace_back(kDummyFlag);
         data.NameList.emplace_back(kDummyFlag);
@@ -94,24 +141,24 @@ void FlagChunk(TCompData& data, const TLinkSettings& settings, std::string& out)
     Put(out, {"    }"});
 }
 
-void FunctionChunk(const TCompData& data, std::string& out) {
+void FunctionChunk(const TCompData& data, TLinkedText& out) {
     Put(out, {"    CHUNK \"FUNC\""});
     Put(out, {"    {"});
     Put(out, {"      WCP_ASM"});
     Put(out, {"      {"});
-    PutAll(out, "        ", data.CodeLines);
+    PutAll(out, "        ", data.CodeLines, data.CodeOrigins);
     Put(out, {"      }"});
     Put(out, {"    }"});
 }
 
-void ObjectForm(const TCompData& data, std::string& out) {
+void ObjectForm(const TCompData& data, TLinkedText& out) {
     Put(out, {"      FORM \"OBJS\""});
     Put(out, {"      {"});
-    PutAll(out, "        ", data.ObjectLines);
+    PutAll(out, "        ", data.ObjectLines, data.ObjectOrigins);
     Put(out, {"      }"});
 }
 
-void SectorForm(const TCompData& data, const TLinkSettings& settings, std::string& out) {
+void SectorForm(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     Put(out, {"    FORM \"SCTR\""});
     Put(out, {"    {"});
     Put(out, {"      CHUNK \"ID__\""});
@@ -122,7 +169,7 @@ void SectorForm(const TCompData& data, const TLinkSettings& settings, std::strin
     Put(out, {"    }"});
 }
 
-void RoomForms(const TLinkSettings& settings, std::string& out) {
+void RoomForms(const TLinkSettings& settings, TLinkedText& out) {
     if (!settings.Rooms) return;
     for (const std::string& room : *settings.Rooms) {
         Put(out, {"    FORM \"ROOM\""});
@@ -135,7 +182,7 @@ void RoomForms(const TLinkSettings& settings, std::string& out) {
     }
 }
 
-void MissionBlock(TCompData& data, const TLinkSettings& settings, std::string& out) {
+void MissionBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     Put(out, {"IFF \"", FileName(settings, ".mis"), "\""});
     Put(out, {"{"});
     Put(out, {"  FORM \"MISN\""});
@@ -155,7 +202,7 @@ void MissionBlock(TCompData& data, const TLinkSettings& settings, std::string& o
     Put(out, {"  }"});
 }
 
-void SectorBlock(const TCompData& data, const TLinkSettings& settings, std::string& out) {
+void SectorBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     Put(out, {"IFF \"", FileName(settings, ".sec"), "\""});
     Put(out, {"{"});
     Put(out, {"  FORM \"MED_\""});
@@ -178,7 +225,7 @@ void SectorBlock(const TCompData& data, const TLinkSettings& settings, std::stri
     Put(out, {"  }"});
 }
 
-void SeriesBlock(TCompData& data, const TLinkSettings& settings, std::string& out) {
+void SeriesBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     Put(out, {"IFF \"", FileName(settings, ".srs"), "\""});
     Put(out, {"{"});
     Put(out, {"  FORM \"SERS\""});
@@ -194,7 +241,7 @@ void SeriesBlock(TCompData& data, const TLinkSettings& settings, std::string& ou
 }
 
 // Closes the IFF block that the mission, sector or series block opened.
-void EditorBlock(const TCompData& data, std::string& out) {
+void EditorBlock(const TCompData& data, TLinkedText& out) {
     Put(out, {"  FORM \"EDTR\""});
     Put(out, {"  {"});
     Put(out, {"    CHUNK \"CRCS\""});
@@ -207,7 +254,7 @@ void EditorBlock(const TCompData& data, std::string& out) {
     Put(out, {"}"});
 }
 
-void PilotLists(std::string& out) {
+void PilotLists(TLinkedText& out) {
     Put(out, {"    FORM \"PLTS\""});
     Put(out, {"    {"});
     for (const TSquadron& squadron : kSquadrons) {
@@ -220,7 +267,7 @@ void PilotLists(std::string& out) {
     Put(out, {"    }"});
 }
 
-void KillBoardForm(const TLinkSettings& settings, std::string& out) {
+void KillBoardForm(const TLinkSettings& settings, TLinkedText& out) {
     TStringList own;
     TStringList& board = settings.KillBoard ? *settings.KillBoard : own;
     if (board.empty()) board.emplace_back("1");
@@ -233,7 +280,7 @@ void KillBoardForm(const TLinkSettings& settings, std::string& out) {
     Put(out, {"    }"});
 }
 
-void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, std::string& out) {
+void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
     if (data.ObjectiveLines.empty()) return;
     const auto count = static_cast<long long>(data.ObjectiveLines.size() / kObjectiveLineCount);
     Put(out, {"IFF \"", FileName(settings, ".iff"), "\""});
@@ -250,7 +297,7 @@ void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, std::
     Put(out, {"      {"});
     Put(out, {"        long ", Decimal(count)});
     Put(out, {"      }"});
-    PutAll(out, "      ", data.ObjectiveLines);
+    PutAll(out, "      ", data.ObjectiveLines, data.ObjectiveOrigins);
     Put(out, {"    }"});
     PilotLists(out);
     KillBoardForm(settings, out);
@@ -261,7 +308,8 @@ void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, std::
 }  // namespace
 
 std::string TCompData::Generate(const TLinkSettings& settings) {
-    std::string text;
+    TLinkedText text;
+    text.Current = settings.Header;
     switch (settings.UnitKind) {
     case ukMission:
         MissionBlock(*this, settings, text);  // first: it may add the dummy flag name
@@ -273,10 +321,11 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
         EditorBlock(*this, text);
         break;
     case ukSeries: {
-        std::string editor;
+        TLinkedText editor;
+        editor.Current = settings.Header;
         EditorBlock(*this, editor);  // first: a series' name table omits the dummy flag
         SeriesBlock(*this, settings, text);
-        text += editor;
+        text.Append(std::move(editor));
         break;
     }
     case ukUnit:
@@ -287,17 +336,33 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
         if (settings.Error) settings.Error("unknown unit type: " + Decimal(settings.UnitKind));
         break;
     }
-    for (const std::string& line : ExtraText) Put(text, {line});
-    return text;
+    PutAll(text, "", ExtraText, ExtraOrigins);
+    LinkedLines.Origins = std::move(text.Origins);
+    return std::move(text.Text);
 }
 
-void TCompData::AddIffUnit(const std::string& outputName, const std::string& outputPath) {
+void TCompData::AddIffUnit(const std::string& outputName, const std::string& outputPath,
+                           std::int32_t fileIndex, std::int32_t headerLine) {
     std::string name = outputPath.empty() ? NormalizeSeparators(outputName)
                                           : outputPath + ExtractFileName(outputName);
+    if (ExtraOrigins.size() != ExtraText.size()) ExtraOrigins.resize(ExtraText.size());
     ExtraText.push_back("IFF \"" + name + "\"");
+    ExtraOrigins.push_back({fileIndex, headerLine});
     TStringList source = SplitLines("// " + SourceText);
+    for (std::size_t i = 0; i < source.size(); ++i)
+        ExtraOrigins.push_back({fileIndex, static_cast<std::int32_t>(i + 1), i == 0 ? 0 : TLineOrigin::kSameColumns});
     ExtraText.insert(ExtraText.end(), std::make_move_iterator(source.begin()),
                      std::make_move_iterator(source.end()));
+}
+
+bool TLinkedLineMap::Find(std::int32_t linkedLine, std::int32_t column, std::string& file, std::int32_t& line,
+                          std::int32_t& sourceColumn) const {
+    if (linkedLine < 1 || static_cast<std::size_t>(linkedLine) > Origins.size()) return false;
+    const TLineOrigin& origin = Origins[static_cast<std::size_t>(linkedLine) - 1];
+    file = FileNames().At(origin.FileIndex);
+    line = origin.Line;
+    sourceColumn = origin.Column == TLineOrigin::kSameColumns ? column : origin.Column;
+    return !file.empty() && line > 0;
 }
 
 std::string JoinLines(const TStringList& lines) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/LineOrigin.h"
+
 namespace vexmar {
 
 using TStringList = std::vector<std::string>;
@@ -20,6 +22,18 @@ enum TUnitKind : int {
     ukSeries = 3,
     ukIff = 4,
     ukProject = 5,
+};
+
+// The origin of every line of a linked text.
+struct TLinkedLineMap {
+    TLineOrigins Origins;
+
+    // The source place of a line (1-based) of the text: the file name as the
+    // compiler was given it, its line, and the column, which is `column` (the
+    // text's) where the line is a copy of its source, the known column of what
+    // produced it, or 0. False when the line has no known source.
+    bool Find(std::int32_t linkedLine, std::int32_t column, std::string& file, std::int32_t& line,
+              std::int32_t& sourceColumn) const;
 };
 
 // What the templates read from the owning compiler when a unit is linked.
@@ -36,6 +50,8 @@ struct TLinkSettings {
     std::function<std::int32_t(const std::string& flagName)> FlagValue;
     // The compiler's error routine (raises when the compiler halts on errors).
     std::function<void(const std::string& text)> Error;
+    // The unit header: the origin of every line the templates make.
+    TLineOrigin Header;
 };
 
 class TCompData {
@@ -49,6 +65,14 @@ public:
     std::string GfProc;
     std::string MainProc;
     std::string SourceText;  // the unit's source, kept for iff units
+    // The origins of the lines of the lists of the same names. A list whose
+    // origins do not match it line for line is traced to the unit header.
+    TLineOrigins CodeOrigins;
+    TLineOrigins ObjectOrigins;
+    TLineOrigins ObjectiveOrigins;
+    TLineOrigins ExtraOrigins;
+    // Filled by Generate: the origin of every line of the text it returned.
+    TLinkedLineMap LinkedLines;
 
     // The unit's complete IFF source text (CR LF after every line). Adds the
     // dummy flag and the default kill board entry where needed, so it is called
@@ -59,8 +83,10 @@ public:
     // then SourceText with "// " before it, so the header line becomes a comment
     // and the rest of the source is the body of that block. The name is used as
     // written (with "/" as its separator), or, when outputPath is not empty, outputPath
-    // followed by the name's file-name part.
-    void AddIffUnit(const std::string& outputName, const std::string& outputPath);
+    // followed by the name's file-name part. Each line is traced to its own
+    // line of the source file (fileIndex), the "IFF" line to the header.
+    void AddIffUnit(const std::string& outputName, const std::string& outputPath,
+                    std::int32_t fileIndex = -1, std::int32_t headerLine = 1);
 };
 
 // Joins lines with CR LF after every line, the last one included.

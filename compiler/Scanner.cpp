@@ -345,6 +345,7 @@ void TScanner::NextToken(std::string& text) {
   SkipBlanks();
   text.clear();
   const std::size_t start = FPos;
+  FTokenStart = start;
   const char ch = Ch(FPos);
   if (ch == '\0') {
     FTokenKind = tkEndOfText;
@@ -405,13 +406,47 @@ std::string TScanner::NextToken() {
 
 void TScanner::Peek(int n, std::string& text) {
   const std::size_t pos = FPos;
+  const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
   for (int left = std::max(n, 0); ; --left) {
     NextToken(text);
     if (left == 0 || FTokenKind == tkEndOfText) break;
   }
   FPos = pos;
+  FTokenStart = tokenStart;
   FLine = line;
+}
+
+std::size_t TScanner::MarkerLength(std::size_t i) const {
+  if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;
+  std::size_t d = i + 2;
+  if (Ch(d) == '[') {
+    ++d;
+    while (Is(Ch(d), kDigit)) ++d;
+    return Ch(d) == ']' ? d + 1 - i : 0;
+  }
+  while (Is(Ch(d), kDigit) && d - i < 7) ++d;
+  return d - i == 7 ? 7 : 0;
+}
+
+std::int32_t TScanner::TokenColumn() const {
+  const std::size_t start = std::min(FTokenStart, FSource.size());
+  // The line starts after a line end or after a line marker: the standard
+  // scanner blanks a line end inside a block comment but keeps the marker.
+  // Comments are blanked in place, so the rest of a line keeps its columns.
+  std::size_t lineStart = start;
+  for (; lineStart > 0; --lineStart) {
+    const char ch = FSource[lineStart - 1];
+    if (IsLineEnd(ch)) break;
+    if (ch != '#') continue;
+    const std::size_t marker = MarkerLength(lineStart - 1);
+    if (marker && lineStart - 1 + marker <= start) {
+      lineStart += marker - 1;
+      break;
+    }
+  }
+  const std::size_t column = start - lineStart + 1;
+  return column < static_cast<std::size_t>(INT32_MAX) ? static_cast<std::int32_t>(column) : INT32_MAX;
 }
 
 std::string TScanner::Peek(int n) {

@@ -115,6 +115,10 @@ class TScanner {
   bool LineMarkers() const { return FLineMarkers; }
   void SetLineMarkers(bool on) { FLineMarkers = on; }
   TTokenKind TokenKind() const { return FTokenKind; }
+  // 1-based column of the first character of the token read last, counted in
+  // bytes of the source line (a tab is one column). Found on demand, so reading
+  // tokens costs nothing extra.
+  std::int32_t TokenColumn() const;
   // Raise EScanError, once, when reading meets a string literal without its
   // closing quote ("unterminated string") or reaches the end of the text
   // inside a block comment ("unterminated comment"). Off by default: the
@@ -128,6 +132,8 @@ class TScanner {
   }
   void StartAt(std::string text);
   std::size_t ReadMarker(std::size_t index);
+  // Length of the line marker at index, 0 when there is none.
+  std::size_t MarkerLength(std::size_t index) const;
   void CountLineEnds(std::size_t from, std::size_t to);
   // Remembers a block comment that runs to the end of the text, for the
   // fault raised when the end is read.
@@ -137,12 +143,15 @@ class TScanner {
 
   std::string FSource;
   std::size_t FPos = 0;  // 0-based index of the next character
+  std::size_t FTokenStart = 0;  // 0-based index where the last token starts
   std::int32_t FLine = 0;
   bool FLineMarkers = true;
   TTokenKind FTokenKind = tkEndOfText;
   // Set by scanners that count lines while reading: line ends inside a
   // string literal are counted as well.
   bool FCountStringLines = false;
+  // Whether the prepared text holds line markers where LineMarkers is on.
+  bool FMarkersInText = true;
   bool FRaiseFaults = false;
   std::int32_t FOpenCommentLine = 0;  // 0: none
 };
@@ -151,7 +160,10 @@ class TScanner {
 // blanks, so no preparation pass is needed. LineMarkers has no effect.
 class TFastScanner : public TScanner {
  public:
-  TFastScanner() { FCountStringLines = true; }
+  TFastScanner() {
+    FCountStringLines = true;
+    FMarkersInText = false;
+  }
 
   void SkipBlanks() override;
   void SetText(std::string_view text) override;

@@ -243,6 +243,33 @@ TEST(Scanner, SourcesBeyondFiveDigitLinesKeepTheirNumbers) {
   }
 }
 
+// Columns of every token: bytes from the start of the source line (a tab is
+// one), the same for both scanners, after comments and on every later line.
+TEST(Scanner, TokenColumns) {
+  struct Case {
+    std::string src;
+    std::vector<std::pair<std::string, int>> tokens;  // text and column
+  } cases[] = {
+      {"a bc", {{"a", 1}, {"bc", 3}}},
+      {"\t\tx := 1;", {{"x", 3}, {":=", 5}, {"1", 8}, {";", 9}}},
+      {"a\r\n  b\nc\r  d", {{"a", 1}, {"b", 3}, {"c", 1}, {"d", 3}}},
+      {"x /* c */ y // z\n   w", {{"x", 1}, {"y", 11}, {"w", 4}}},
+      {"/* one\r\n two */ q \"s t\" r", {{"q", 9}, {"s t", 11}, {"r", 17}}},
+  };
+  for (TScannerClass cls : kBoth) {
+    for (const Case& c : cases) {
+      auto s = CreateScanner(cls);
+      s->SetText(c.src);
+      for (const auto& [text, column] : c.tokens) {
+        EXPECT_EQ(s->NextToken(), text) << Name(cls) << ": " << c.src;
+        EXPECT_EQ(s->TokenColumn(), column) << Name(cls) << ": " << c.src << " at " << text;
+      }
+      s->Peek(0);  // looking ahead keeps the column of the token read last
+      EXPECT_EQ(s->TokenColumn(), c.tokens.back().second) << Name(cls) << ": " << c.src;
+    }
+  }
+}
+
 TEST(Scanner, PeekDoesNotConsume) {
   for (TScannerClass cls : kBoth) {
     auto s = CreateScanner(cls);

@@ -1,6 +1,8 @@
 #include "compiler/build.h"
 
 #include "compiler/CompData.h"
+#include "compiler/DepFile.h"
+#include "compiler/comp.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -9,15 +11,36 @@ namespace vexmar {
 std::string TempIffSourceName() { return TempDir() + "_vexmar.txt"; }
 
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
-                       const TIffCompiler::TOutputProc& onOutput) {
+                       const TIffCompiler::TOutputProc& onOutput,
+                       const std::function<void(const std::string&)>& onInput) {
     std::string fileName = TempIffSourceName();
     TFileLock lock(fileName);
     lock.Replace(JoinLines(SplitLines(text)));
     TIffCompiler compiler;
     compiler.OnMessage = onMessage;
     compiler.OnOutput = onOutput;
+    compiler.OnInput = onInput;
     compiler.SetInputFile(fileName);
     compiler.Compile();
+}
+
+void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput) {
+    try {
+        std::function<void(const std::string&)> onInput;
+        if (unit.Files) onInput = [&unit](const std::string& name) { unit.Files->AddInput(name); };
+        CompileLinkedText(
+            text, onMessage,
+            [&](const std::string& stream, const std::string& name) {
+                onOutput(stream, name);
+                if (unit.Files) unit.Files->AddOutput(NormalizeSeparators(name));
+            },
+            onInput);
+    } catch (EIffCompiler& e) {
+        // A nested build's error already names its own source.
+        if (e.SourceFile.empty() && e.Line > 0) unit.LinkedLineOrigin(e.Line, e.Column, e.SourceFile, e.SourceLine, e.SourceColumn);
+        throw;
+    }
 }
 
 void RefuseOverwritingSource(const std::string& output, const std::string& source) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "iffsource/IffCompiler.h"
@@ -17,7 +18,17 @@ std::string TempIffSourceName();
 // holding the build lock on the file from writing it until the IFF source
 // compiler has finished, so that simultaneous builds run one after another.
 // Errors of the IFF source compiler pass through as EIffCompiler.
+// `onInput`, when given, is told every file that a `file` value copies.
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput,
+                       const std::function<void(const std::string&)>& onInput = {});
+
+class TCompiler;
+
+// CompileLinkedText for the text that `unit` linked: an error of the IFF
+// source compiler is raised with the source place of its line filled in, and
+// when the unit records its build's files, every output is recorded.
+void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput);
 
 // Saves an output file (creating or replacing it as a whole). An output that

@@ -105,15 +105,19 @@ TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMax
 
 void TCompiler::Emit(const std::string& line, int position) {
     TStringList& code = Data.CodeLines;
+    TLineOrigins& origins = Data.CodeOrigins;
+    const bool traced = origins.size() == code.size();
     if (position < 0) {
         std::string& indent = Indent();
         if (line == "}") indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
         code.push_back(indent + line);
+        if (traced) origins.push_back(CurrentOrigin());
         if (line == "{") indent += "  ";
         return;
     }
     const auto at = std::min(static_cast<std::size_t>(position), code.size());
     code.insert(code.begin() + static_cast<std::ptrdiff_t>(at), line);
+    if (traced) origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), CurrentOrigin());
 }
 
 // ---------------------------------------------------------------------------
@@ -571,13 +575,15 @@ void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
         prologue.insert(prologue.end(), initials.rbegin(), initials.rend());
     }
     const auto at = static_cast<std::ptrdiff_t>(std::min(bodyStart, code.size()));
+    if (Data.CodeOrigins.size() == code.size())
+        Data.CodeOrigins.insert(Data.CodeOrigins.begin() + at, prologue.size(), CurrentOrigin());
     code.insert(code.begin() + at, prologue.begin(), prologue.end());
 
     const TSymbol* result = Symbols().Find("RESULT");
     if (result && result->Kind == skLocalVariable && !code.empty())
         Emit("  return " + Reg(result->Register) + ";", static_cast<int>(code.size() - 1));
     if (bodyStart >= 1 && code.size() == bodyStart + 1) {
-        Message(0, "WARNING: Empty function body (" + CurrentFunction + ")");
+        Warning("Empty function body (" + CurrentFunction + ")");
         Emit("  movc v8 0;", static_cast<int>(code.size() - 1));
     }
     Message(1, "function used " + std::to_string(registers) + " registers");

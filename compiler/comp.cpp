@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "compiler/DepFile.h"
 #include "compiler/common.h"
 #include "compiler/opt.h"
 #include "compiler/special_path.h"
@@ -13,6 +14,12 @@
 namespace vexmar {
 
 namespace {
+
+// Origins that fell out of step with their list are dropped for the whole
+// list, which is then traced to its unit header.
+void SyncOrigins(TLineOrigins& origins, std::size_t lines) {
+    if (origins.size() != lines) origins.assign(lines, TLineOrigin{});
+}
 
 std::string Hex8(std::uint32_t value) {
     char buf[9];
@@ -114,6 +121,7 @@ void TCompiler::Compile() {
 
 void TCompiler::CompileUnit() {
     const std::string first = NextToken();
+    HeaderLine = CurrentLine();
     switch (TokenKind()) {
         case tkUnit: UnitKind = ukUnit; break;
         case tkMission:
@@ -134,7 +142,8 @@ void TCompiler::CompileUnit() {
             // The rest of an iff unit is IFF source text, copied as it is.
             UnitKind = ukIff;
             UnitName = PeekToken();
-            Data.AddIffUnit(UnitName, OutputPath);
+            HeaderLine = CurrentLine();
+            Data.AddIffUnit(UnitName, OutputPath, FileIndex, HeaderLine);
             return;
         default: Mismatch("unit", first); break;
     }
@@ -155,9 +164,10 @@ void TCompiler::Finish() {
         TOptimizer optimizer;
         if (!Quiet) optimizer.OnMessage = OnMessage;
         optimizer.Verbosity = Verbosity;
-        optimizer.LoadFromLines(Data.CodeLines);
+        optimizer.LoadFromLines(Data.CodeLines, &Data.CodeOrigins);
         optimizer.Run();
         Data.CodeLines = optimizer.TakeOutput();
+        Data.CodeOrigins = optimizer.TakeOrigins();
     }
 }
 
@@ -177,7 +187,13 @@ std::string TCompiler::Link() {
         return s ? s->Value : 0;
     };
     settings.Error = [this](const std::string& text) { Error(text); };
+    settings.Header = {FileIndex, HeaderLine};
     return Data.Generate(settings);
+}
+
+bool TCompiler::LinkedLineOrigin(std::int32_t linkedLine, std::int32_t column, std::string& file, std::int32_t& line,
+                                 std::int32_t& sourceColumn) const {
+    return Data.LinkedLines.Find(linkedLine, column, file, line, sourceColumn);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,12 +215,10 @@ void TCompiler::Refuse(const std::string& text, TSourceLocation where) {
 }
 
 void TCompiler::Report(const std::string& text, std::int32_t line, const TSourceLocation& where) {
-    if (line == kCurrentLine) line = CurrentLine();
-    LastErrorLine = line;
-    Message(0, "ERROR: " + text, line);
-    Message(0, "  raised in " + RoutineName(where, "TCompiler") + " (call stack: " + ExtractFileName(where.file_name()) +
-                   ":" + std::to_string(where.line()) + ")",
-            line);
+    LastErrorLine = line == kCurrentLine ? CurrentLine() : line;
+    const std::string raised = "  raised in " + RoutineName(where, "TCompiler") + " (call stack: " +
+                               ExtractFileName(where.file_name()) + ":" + std::to_string(where.line()) + ")";
+    Diagnose(TSeverity::Error, "ERROR: ", text, line, &raised);
     if (HaltOnError) throw ECompiler(text);
     Message(0, "recovering from error...");
 }
@@ -219,7 +233,32 @@ void TCompiler::SkipToSemicolon() {
     }
 }
 
-void TCompiler::Hint(const std::string& text, std::int32_t line) { Message(0, "HINT: " + text, line); }
+void TCompiler::Hint(const std::string& text, std::int32_t line) { Diagnose(TSeverity::Note, "HINT: ", text, line); }
+
+void TCompiler::Warning(const std::string& text) { Diagnose(TSeverity::Warning, "WARNING: ", text, kCurrentLine); }
+
+void TCompiler::Diagnose(TSeverity severity, const char* prefix, const std::string& text, std::int32_t line,
+                         const std::string* second) {
+    if (!OnDiagnostic) {
+        Message(0, prefix + text, line);
+        if (second) Message(0, *second, line);
+        return;
+    }
+    if (Quiet) return;
+    TDiagnostic d;
+    d.Severity = severity;
+    // A place only within a unit's own text; messages before it have none.
+    if (!SourceFileName.empty() && CurrentLine() > 0) {
+        d.File = DiagnosticFileName(SourceFileName);
+        d.Line = line == kCurrentLine ? CurrentLine() : line;
+        if (line == kCurrentLine) d.Column = scanner_->TokenColumn();
+    }
+    d.Message = text;
+    const std::string place = "[" + UnitName + ", " + std::to_string(line == kCurrentLine ? CurrentLine() : line) + "] ";
+    d.Classic = place + prefix + text + "\n";
+    if (second) d.Classic += place + *second + "\n";
+    OnDiagnostic(d);
+}
 
 bool TCompiler::NextIsWcp() {
     scanner_->Peek(1);
@@ -567,6 +606,7 @@ void TCompiler::IncludeUnit(const std::string& name) {
     if (!MayNestUnit() || !ResolveInclude(name, "file", file, key)) return;
     IncludedFiles().Add(key);
     const std::string text = ReadFileBytes(file);
+    if (Files) Files->AddInput(file);
 
     TCompiler nested(symbols_, rooms_, defines_, killBoard_, includedFiles_);
     nested.loopLabels_ = loopLabels_;
@@ -577,6 +617,8 @@ void TCompiler::IncludeUnit(const std::string& name) {
     nested.SearchPath = SearchPath;
     nested.OutputPath = OutputPath;
     nested.OnMessage = OnMessage;
+    nested.OnDiagnostic = OnDiagnostic;
+    nested.Files = Files;
     nested.SetSource(text);
     nested.SetFileName(file);
     nested.Compile();
@@ -584,6 +626,16 @@ void TCompiler::IncludeUnit(const std::string& name) {
     auto append = [](TStringList& to, TStringList& from) {
         to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
     };
+    SyncOrigins(Data.CodeOrigins, Data.CodeLines.size());
+    SyncOrigins(Data.ObjectOrigins, Data.ObjectLines.size());
+    SyncOrigins(Data.ExtraOrigins, Data.ExtraText.size());
+    SyncOrigins(nested.Data.CodeOrigins, nested.Data.CodeLines.size());
+    SyncOrigins(nested.Data.ObjectOrigins, nested.Data.ObjectLines.size());
+    SyncOrigins(nested.Data.ExtraOrigins, nested.Data.ExtraText.size());
+    Data.CodeOrigins.insert(Data.CodeOrigins.end(), nested.Data.CodeOrigins.begin(), nested.Data.CodeOrigins.end());
+    Data.ObjectOrigins.insert(Data.ObjectOrigins.end(), nested.Data.ObjectOrigins.begin(),
+                              nested.Data.ObjectOrigins.end());
+    Data.ExtraOrigins.insert(Data.ExtraOrigins.end(), nested.Data.ExtraOrigins.begin(), nested.Data.ExtraOrigins.end());
     append(Data.CodeLines, nested.Data.CodeLines);
     append(Data.NameList, nested.Data.NameList);
     append(Data.FlagList, nested.Data.FlagList);
@@ -597,6 +649,7 @@ void TCompiler::IncludeStrings(const std::string& name) {
     if (!ResolveInclude(name, "string file", file, key)) return;
     auto strings = std::make_shared<TIffStringList>();
     strings->LoadFromFile(file);
+    if (Files) Files->AddInput(file);
     IncludedFiles().Add(key, std::move(strings));
     TSymbol s = NewSymbol(ChangeFileExt(ExtractFileName(file), ""), skStringFile);
     s.Text = file;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "compiler/CompData.h"
+#include "compiler/Diagnostic.h"
 #include "compiler/Scanner.h"
 #include "compiler/SymbolTable.h"
 #include "platform/SourceLocation.h"
@@ -23,6 +24,7 @@
 namespace vexmar {
 
 class TIffStringList;
+struct TBuildFiles;
 
 // A compiler error raised when the compiler halts on errors; what() is the
 // error text.
@@ -82,6 +84,11 @@ public:
     bool Quiet = false;        // no messages, no `#FILE` builds
     int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
     TMessageProc OnMessage;
+    // When set, errors, warnings and hints go to it, with their place and
+    // their designed message lines, instead of to OnMessage.
+    TDiagnosticProc OnDiagnostic;
+    // When set, every file the build reads and writes is recorded there.
+    TBuildFiles* Files = nullptr;
 
     // ---- Unit state ----
     int UnitKind = ukUnit;
@@ -90,6 +97,7 @@ public:
     std::string SourceFileName;
     std::int32_t FileIndex = -1;  // of SourceFileName in FileNames()
     std::int32_t LastErrorLine = -1;
+    std::int32_t HeaderLine = 1;  // line of the unit keyword
     // Read by the templates when the unit is linked; set by `#` commands.
     std::int32_t MissionNameId = 1;
     std::string SectorName = "e.sec";
@@ -131,6 +139,12 @@ public:
     void Finish();
     // The unit's whole IFF source text.
     std::string Link();
+    // The source place of a line (1-based) of the text Link returned: the file
+    // name as set by SetFileName, and its line; false when it is not known.
+    // The column is that of the text (`column`) where the line is a copy of
+    // its source, the known column of what produced it, or 0.
+    bool LinkedLineOrigin(std::int32_t linkedLine, std::int32_t column, std::string& file, std::int32_t& line,
+                          std::int32_t& sourceColumn) const;
 
     // ---- Messages and errors ----
     // "[" + UnitName + ", " + line + "] " + text, when level <= Verbosity and
@@ -144,6 +158,11 @@ public:
     // error, but a compiler that recovers goes on to compile it as written.
     void Refuse(const std::string& text, TSourceLocation where = TSourceLocation::current());
     void Hint(const std::string& text, std::int32_t line = kCurrentLine);
+    void Warning(const std::string& text);
+    // Where the line being compiled comes from; PlaceOrigin adds the column of
+    // the token read last.
+    TLineOrigin CurrentOrigin() const { return {FileIndex, CurrentLine(), 0}; }
+    TLineOrigin PlaceOrigin() const { return {FileIndex, CurrentLine(), scanner_->TokenColumn()}; }
     // Reads one token and compares it with text (exactly, or upper-cased).
     void Expect(const std::string& text, bool exact,
                 TSourceLocation where = TSourceLocation::current());
@@ -242,6 +261,10 @@ private:
 
     // Reports an error and raises it when the compiler halts on errors.
     void Report(const std::string& text, std::int32_t line, const TSourceLocation& where);
+    // Sends an error, warning or hint to OnDiagnostic, or its designed lines
+    // (prefix + text, then `second` when given) to OnMessage.
+    void Diagnose(TSeverity severity, const char* prefix, const std::string& text, std::int32_t line,
+                  const std::string* second = nullptr);
     void SkipToSemicolon();
     // The unit header and declarations, up to the end of the text.
     void CompileUnit();

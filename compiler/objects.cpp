@@ -89,7 +89,8 @@ public:
 
     // `word` ":" then a coordinate, taken literally: one token, with a sign
     // token ("+", "-" or "or") joined to it; it must be a floating-point number.
-    std::string Coordinate(const char* word) {
+    // `origin` receives the place of the value.
+    std::string Coordinate(const char* word, TLineOrigin& origin) {
         DirectivePoints();
         TErrorWatch watch(c_);
         c_.Expect(word, false);
@@ -97,6 +98,7 @@ public:
         std::string value;
         if (!watch.Raised()) {
             value = c_.NextToken();
+            origin = c_.PlaceOrigin();
             if (value == "+" || value == "-" || LowerCase(value) == "or") value += c_.NextToken();
             // Copied into the generated text as a float value, which must read back.
             if (!IffFloatValue(value)) c_.Error("\"" + value + "\" is not a valid floating point value");
@@ -129,8 +131,9 @@ public:
     // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
     // into lines and its values into the declaration's record. A property with
     // an error is left out.
-    void Property(TStringList& lines, TObjectDecl& decl) {
+    void Property(TStringList& lines, TObjectDecl& decl, TLineOrigin& origin) {
         const std::string keyword = c_.NextToken();
+        origin = c_.PlaceOrigin();
         const std::int32_t line = c_.CurrentLine();
         TErrorWatch watch(c_);
         if (UpperCase(keyword) == "WING") {
@@ -199,6 +202,7 @@ private:
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
     NextToken();  // object
+    const TLineOrigin declaration = PlaceOrigin();
     const std::string name = DeclaredName();
     // A forward declaration gives way to the declaration that follows it.
     if (const TSymbol* previous = Symbols().Find(name); previous && previous->Kind == skObject &&
@@ -248,9 +252,10 @@ void TCompiler::CompileObject() {
         if (!watch.Raised()) ExpectSemicolon();
         if (watch.Raised()) reader.Resync();
     }
-    const std::string x = reader.Coordinate("x");
-    const std::string y = reader.Coordinate("y");
-    const std::string z = reader.Coordinate("z");
+    TLineOrigin xOrigin = declaration, yOrigin = declaration, zOrigin = declaration;
+    const std::string x = reader.Coordinate("x", xOrigin);
+    const std::string y = reader.Coordinate("y", yOrigin);
+    const std::string z = reader.Coordinate("z", zOrigin);
 
     const std::string typeText = type && !type->FixedText.empty() ? std::string(type->FixedText) : model;
     const std::int32_t typeNumber = type ? type->Number : 0;
@@ -280,6 +285,12 @@ void TCompiler::CompileObject() {
         "      }",
         "    }",
     };
+    // The header lines come from the declaration, each coordinate and
+    // property from its own line.
+    TLineOrigins origins(lines.size(), declaration);
+    origins[9] = xOrigin;
+    origins[10] = yOrigin;
+    origins[11] = zOrigin;
 
     for (;;) {
         reader.DirectivePoints();
@@ -287,14 +298,19 @@ void TCompiler::CompileObject() {
         if (kind == tkEnd || kind == tkEndOfText) break;
         const std::int32_t before = Scanner().Position();
         TStringList group;
-        reader.Property(group, decl);
+        TLineOrigin property = declaration;
+        reader.Property(group, decl, property);
         for (std::string& l : group) lines.push_back("  " + std::move(l));
+        origins.resize(lines.size(), property);
         if (Scanner().Position() == before) NextToken();  // never stand still
     }
     reader.End();
     Symbols().Objects.push_back(std::move(decl));
     lines.push_back("  }");
     lines.push_back("}");
+    origins.resize(lines.size(), CurrentOrigin());
+    if (Data.ObjectOrigins.size() == Data.ObjectLines.size())
+        Data.ObjectOrigins.insert(Data.ObjectOrigins.end(), origins.begin(), origins.end());
     Data.ObjectLines.insert(Data.ObjectLines.end(), std::make_move_iterator(lines.begin()),
                             std::make_move_iterator(lines.end()));
 }
@@ -302,6 +318,7 @@ void TCompiler::CompileObject() {
 void TCompiler::CompileObjective() {
     TObjectReader reader(*this);
     NextToken();  // objective
+    const TLineOrigin declaration = PlaceOrigin();
     const std::string name = DeclaredName();
     TSymbol objective = NewSymbol(name, skObjective);
     objective.Text = std::to_string(Data.ObjectiveLines.size() / kObjectiveLines);
@@ -328,6 +345,8 @@ void TCompiler::CompileObjective() {
         "  long 0",
         "}",
     };
+    if (Data.ObjectiveOrigins.size() == Data.ObjectiveLines.size())
+        Data.ObjectiveOrigins.insert(Data.ObjectiveOrigins.end(), lines.size(), declaration);
     Data.ObjectiveLines.insert(Data.ObjectiveLines.end(), lines.begin(), lines.end());
 }
 

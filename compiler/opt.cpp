@@ -83,20 +83,34 @@ void AppendSplit(std::string_view text, std::vector<std::string>& lines) {
 
 void TOptimizer::LoadFromText(std::string_view text) {
   FInput.clear();
+  FInputOrigins.clear();
   AppendSplit(text, FInput);
 }
 
 void TOptimizer::LoadFromLines(const std::vector<std::string>& lines) {
+  LoadFromLines(lines, nullptr);
+}
+
+void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLineOrigins* origins) {
   FInput.clear();
+  FInputOrigins.clear();
   FInput.reserve(lines.size());
-  for (const std::string& line : lines) {
+  const bool traced = origins && origins->size() == lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
     if (line.find_first_of("\r\n") == std::string::npos) {
       FInput.push_back(line);
     } else {
       // As a text, this line is followed by a line end of its own.
       AppendSplit(line + "\r\n", FInput);
     }
+    if (traced) FInputOrigins.resize(FInput.size(), (*origins)[i]);
   }
+}
+
+void TOptimizer::Put(std::string line, std::size_t from) {
+  FOutput.push_back(std::move(line));
+  if (from < FInputOrigins.size()) FOutputOrigins.push_back(FInputOrigins[from]);
 }
 
 void TOptimizer::Message(int level, const std::string& text) const {
@@ -111,11 +125,15 @@ void TOptimizer::StartPass(const char* name) {
 void TOptimizer::NextPass() {
   FInput = std::move(FOutput);
   FOutput.clear();
+  FInputOrigins = std::move(FOutputOrigins);
+  FOutputOrigins.clear();
 }
 
 void TOptimizer::Run() {
   const std::size_t linesBefore = FInput.size();
   FOutput.clear();
+  FOutputOrigins.clear();
+  if (FInputOrigins.size() != FInput.size()) FInputOrigins.clear();
   FLineCounter = 0;
   CombineConstantMoves();
   NextPass();
@@ -125,6 +143,7 @@ void TOptimizer::Run() {
   NextPass();
   RemoveComments();
   FInput.clear();
+  FInputOrigins.clear();
   Message(1, "optimizer reduced lines from " + std::to_string(linesBefore) + " to " +
                  std::to_string(FOutput.size()) + " lines.");
 }
@@ -134,12 +153,14 @@ void TOptimizer::CombineConstantMoves() {
   StartPass("o3");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   // Destination and constant of a movc on the line just before; empty when
   // that line was anything else.
   std::optional<std::string> destination;
   std::string constant;
   std::string previous;
-  for (std::string& line : FInput) {
+  for (std::size_t i = 0; i < FInput.size(); ++i) {
+    std::string& line = FInput[i];
     ++FLineCounter;
     const TLineParts parts = SplitLine(line);
     if (parts.Operation == "MOVC") {
@@ -149,7 +170,7 @@ void TOptimizer::CombineConstantMoves() {
       if (parts.Operation == "MOVV" && destination == parts.Second) {
         const std::string indentation = Indentation(line);
         FOutput.back() = Commented(indentation, "//o3: ", FOutput.back());
-        FOutput.push_back(Commented(indentation, "//o3: ", line));
+        Put(Commented(indentation, "//o3: ", line), i);
         Message(3, CombiningMessage(previous, line));
         if (HasSpace(constant)) constant = QuotedDoubling(constant);
         line = indentation + "movc " + parts.First + " " + constant + ";";
@@ -157,7 +178,7 @@ void TOptimizer::CombineConstantMoves() {
       destination.reset();
       constant.clear();
     }
-    FOutput.push_back(line);
+    Put(line, i);
     previous = std::move(line);
   }
 }
@@ -167,14 +188,16 @@ void TOptimizer::RemoveSelfCopies() {
   StartPass("o8");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
-  for (std::string& line : FInput) {
+  FOutputOrigins.reserve(FInputOrigins.size());
+  for (std::size_t i = 0; i < FInput.size(); ++i) {
+    std::string& line = FInput[i];
     ++FLineCounter;
     const TLineParts parts = SplitLine(line);
     if (parts.Operation == "MOVV" && parts.First == parts.Second) {
       line = Commented(Indentation(line), "//o8: ", line);
       Message(3, "removing " + Quoted(Trim(line)));
     }
-    FOutput.push_back(std::move(line));
+    Put(std::move(line), i);
   }
 }
 
@@ -183,18 +206,20 @@ void TOptimizer::CombineCopies() {
   StartPass("o5");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputOrigins.reserve(FInputOrigins.size());
   // Destination and source of a movv on the line just before that was not
   // itself combined; no destination otherwise.
   std::optional<std::string> destination;
   std::string source;
   std::string previous;
-  for (std::string& line : FInput) {
+  for (std::size_t i = 0; i < FInput.size(); ++i) {
+    std::string& line = FInput[i];
     ++FLineCounter;
     const TLineParts parts = SplitLine(line);
     if (parts.Operation != "MOVV") {
       destination.reset();
       source.clear();
-      FOutput.push_back(std::move(line));
+      Put(std::move(line), i);
       continue;
     }
     if (destination != parts.Second || source == parts.First) {
@@ -202,14 +227,14 @@ void TOptimizer::CombineCopies() {
     } else {
       const std::string indentation = Indentation(line);
       FOutput.back() = Commented(indentation, "//o5: ", FOutput.back());
-      FOutput.push_back(Commented(indentation, "//o5: ", line));
+      Put(Commented(indentation, "//o5: ", line), i);
       Message(3, CombiningMessage(previous, line));
       if (HasSpace(source)) source = Quoted(source);
       line = indentation + "movv " + parts.First + " " + source + ";";
       destination.reset();
     }
     source = parts.Second;
-    FOutput.push_back(line);
+    Put(line, i);
     previous = std::move(line);
   }
 }
@@ -217,8 +242,9 @@ void TOptimizer::CombineCopies() {
 void TOptimizer::RemoveComments() {
   StartPass("o7");
   FOutput.reserve(FInput.size());
-  for (std::string& line : FInput) {
-    if (!Trim(GetWord(line, 0)).starts_with("//")) FOutput.push_back(std::move(line));
+  FOutputOrigins.reserve(FInputOrigins.size());
+  for (std::size_t i = 0; i < FInput.size(); ++i) {
+    if (!Trim(GetWord(FInput[i], 0)).starts_with("//")) Put(std::move(FInput[i]), i);
   }
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/LineOrigin.h"
+
 namespace vexmar {
 
 class TOptimizer {
@@ -29,6 +31,9 @@ class TOptimizer {
   // Replace the input by these lines; a line that holds line ends is split
   // as the text of the lines would be.
   void LoadFromLines(const std::vector<std::string>& lines);
+  // As above; when origins match the lines one for one, each output line
+  // keeps the origin of the input line it came from (TakeOrigins).
+  void LoadFromLines(const std::vector<std::string>& lines, const TLineOrigins* origins);
 
   // Runs all passes over the loaded lines (which it consumes) and leaves the
   // result in Output().
@@ -36,6 +41,8 @@ class TOptimizer {
 
   const std::vector<std::string>& Output() const { return FOutput; }
   std::vector<std::string> TakeOutput() { return std::move(FOutput); }
+  // The origins of the output lines; empty when none were loaded.
+  TLineOrigins TakeOrigins() { return std::move(FOutputOrigins); }
 
  private:
   void Message(int level, const std::string& text) const;
@@ -46,8 +53,13 @@ class TOptimizer {
   void CombineCopies();         // o5
   void RemoveComments();        // o7
 
+  // Appends a line that comes from input line `from`.
+  void Put(std::string line, std::size_t from);
+
   std::vector<std::string> FInput;
   std::vector<std::string> FOutput;
+  TLineOrigins FInputOrigins;   // parallel to FInput, or empty
+  TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
   std::size_t FLineCounter = 0;
 };
 

@@ -137,6 +137,24 @@ TEST(Optimizer, LineEnds) {
             "[3] optimizer reduced lines from 2 to 1 lines.");
 }
 
+// Every line that stays keeps the origin of the line it came from; a folded
+// pair takes the origin of the copy it was folded into.
+TEST(Optimizer, OutputLinesKeepTheirOrigins) {
+  TOptimizer optimizer;
+  const TLineOrigins origins{{0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {0, 4, 0}, {0, 5, 0}, {0, 6, 0}};
+  optimizer.LoadFromLines({"  movc v8 5;", "  movv v9 v8;", "  movv v3 v3;", "  //c", "  movv v1 v2;", "  push v1;"},
+                          &origins);
+  optimizer.Run();
+  EXPECT_EQ(optimizer.Output(), (Lines{"  movc v9 5;", "  movv v1 v2;", "  push v1;"}));
+  std::vector<int> lines;
+  for (const TLineOrigin& o : optimizer.TakeOrigins()) lines.push_back(o.Line);
+  EXPECT_EQ(lines, (std::vector<int>{2, 5, 6}));
+
+  optimizer.LoadFromLines({"  push v1;"}, nullptr);  // untraced lines give no origins
+  optimizer.Run();
+  EXPECT_TRUE(optimizer.TakeOrigins().empty());
+}
+
 TEST(Optimizer, RunsWithoutMessageProcedure) {
   TOptimizer optimizer;
   optimizer.LoadFromText("movc A 5;\nmovv B A;\nmovv X X;\n");

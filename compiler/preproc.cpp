@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "compiler/DepFile.h"
 #include "compiler/build.h"
 #include "compiler/comp.h"
 #include "compiler/common.h"
@@ -268,6 +269,9 @@ void BuildFile(TCompiler& c, std::string name) {
     nested.HaltOnError = c.HaltOnError;
     nested.Verbosity = c.Verbosity;
     nested.SetMessageHandler(c.OnMessage);
+    nested.OnDiagnostic = c.OnDiagnostic;
+    nested.Files = c.Files;
+    if (c.Files) c.Files->AddInput(name);
     nested.SearchPath = c.SearchPath;
     nested.Defines() = c.Defines();
     nested.AddSearchPath(dir);
@@ -279,8 +283,13 @@ void BuildFile(TCompiler& c, std::string name) {
     nested.Finish();
     const std::string linked = nested.Link();
 
-    CompileLinkedText(
-        linked, [&c](int kind, const std::string& text) { c.Message(kind, text); },
+    // With diagnostics taken as such, the IFF stage's error reaches the owner
+    // as the exception, with its source place; its lines are not repeated.
+    CompileLinkedUnit(
+        nested, linked,
+        [&c](int kind, const std::string& text) {
+            if (!c.OnDiagnostic) c.Message(kind, text);
+        },
         [&c, &name](const std::string& stream, const std::string& outputName) {
             SaveOutputFile(outputName, stream, name);
             c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");

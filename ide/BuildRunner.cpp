@@ -1,6 +1,7 @@
 #include "ide/BuildRunner.h"
 
 #include "compiler/SymbolTable.h"
+#include "compiler/build.h"
 #include "ide/DecodedPage.h"
 #include "ide/IdeRules.h"
 #include "platform/Files.h"
@@ -64,11 +65,12 @@ bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
     std::string text = compiler.Link();
     if (reportedErrors()) return false;
     host_.SetIffText(text);
+    if (services_.LastLinked) *services_.LastLinked = {text, compiler.LineMap()};
     editor.SetSymbols(compiler.CopySymbols(), compiler.SearchPathText());
     return true;
 }
 
-void TBuildRunner::BuildIff(const std::string& sourceFileName,
+void TBuildRunner::BuildIff(const std::string& sourceFileName, IBuildEditor* editor,
                             const std::function<bool(const std::string& path)>& mayWrite) {
     TBusy busy(host_);
     auto append = [this](const std::string& line) { host_.AppendOutput(line); };
@@ -78,10 +80,30 @@ void TBuildRunner::BuildIff(const std::string& sourceFileName,
             host_.AppendOutput(TDecodedPage::NotWrittenLine(path));
             return;
         }
+        RefuseOverwritingSource(path, sourceFileName);
         WriteFileAtomic(path, data);
         host_.AppendOutput(BuildReportLine(path, data.size()));
     };
-    services_.BuildIff(host_.IffText(), append, save);
+    try {
+        services_.BuildIff(host_.IffText(), append, save);
+    } catch (const std::exception& e) {
+        TraceIffError(e, editor);
+        throw;
+    }
+}
+
+void TBuildRunner::TraceIffError(const std::exception& e, IBuildEditor* editor) {
+    if (!services_.IffErrorPlace || !services_.LastLinked) return;
+    const TIffErrorPlace place = services_.IffErrorPlace(e);
+    // The origins hold only for the text as the compile made it.
+    const TLinkedIffText& linked = *services_.LastLinked;
+    if (place.Line <= 0 || JoinLines(SplitLines(linked.Text)) != JoinLines(SplitLines(host_.IffText()))) return;
+    std::string file;
+    std::int32_t line = 0, column = 0;
+    if (!linked.Map.Find(place.Line, place.Column, file, line, column)) return;
+    host_.AppendOutput("IFF source line " + std::to_string(place.Line) + " was produced by " + file + ", line " +
+                       std::to_string(line));
+    if (editor && SameText(file, editor->FileName())) editor->ShowErrorLine(line);
 }
 
 }  // namespace vexmar

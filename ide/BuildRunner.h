@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "compiler/CompData.h"
 #include "ide/IdeSettings.h"
 
 namespace vexmar {
@@ -64,6 +65,21 @@ public:
     virtual std::unique_ptr<TSymbolTable> CopySymbols() const = 0;
     // The search path, one directory per line.
     virtual std::string SearchPathText() const = 0;
+    // After Link: the source line of every line of the linked text.
+    virtual TLinkedLineMap LineMap() const { return {}; }
+};
+
+// The IFF source text of the last successful compile with the origins of its
+// lines, kept for Build Iff.
+struct TLinkedIffText {
+    std::string Text;
+    TLinkedLineMap Map;
+};
+
+// The place an error of the IFF source compiler names in the text.
+struct TIffErrorPlace {
+    int Line = 0;
+    int Column = 0;
 };
 
 struct TBuildServices {
@@ -71,6 +87,10 @@ struct TBuildServices {
     // Saves IFF source text as the temporary file and runs the IFF source
     // compiler over it; errors raise.
     std::function<void(const std::string& iffText, const TMessageProc&, const TOutputProc&)> BuildIff;
+    // The line of the text that an error of BuildIff names; Line 0 for other errors.
+    std::function<TIffErrorPlace(const std::exception&)> IffErrorPlace;
+    // Shared by the runners of one window: the last compile's text and origins.
+    std::shared_ptr<TLinkedIffText> LastLinked;
 };
 
 class TBuildRunner {
@@ -80,13 +100,16 @@ public:
     // Compiles the editor's text into the IFF view; true on success.
     bool Compile(IBuildEditor& editor);
     // Turns the IFF view's text into binary files beside the source. Errors of
-    // the IFF source compiler propagate to the caller. An output for which
-    // `mayWrite` says no is not written.
-    void BuildIff(const std::string& sourceFileName,
+    // the IFF source compiler propagate to the caller; when the view holds the
+    // text of the last compile, such an error is traced to its source line,
+    // reported, and marked in `editor` when that line is in its file. An
+    // output for which `mayWrite` says no is not written.
+    void BuildIff(const std::string& sourceFileName, IBuildEditor* editor = nullptr,
                   const std::function<bool(const std::string& path)>& mayWrite = {});
 
 private:
     bool RunCompile(IUnitCompiler& compiler, IBuildEditor& editor);
+    void TraceIffError(const std::exception& e, IBuildEditor* editor);
 
     IBuildHost& host_;
     TBuildServices services_;

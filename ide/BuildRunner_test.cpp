@@ -221,6 +221,27 @@ TEST(BuildRunner, BuildIffWritesBesideTheSourceAndReportsSizes) {
     EXPECT_EQ(host.log, (std::vector<std::string>{"busy", "idle"}));
 }
 
+// An error that Build Iff finds in the text of the last compile names and
+// marks the source line that produced it; in an edited text it cannot.
+TEST(BuildRunner, BuildIffErrorMarksTheSourceLineThatProducedIt) {
+    TTestDir dir;
+    TFakeHost host;
+    TFakeEditor editor;
+    editor.file = dir.Path() + "h.pas";
+    editor.text = "iff \"h.iff\"\n{\n  FORM \"TEST\"\n  {\n    CHUNK \"DATA\"\n    {\n      long zz\n    }\n  }\n}\n";
+    TBuildServices services = CoreBuildServices();
+    ASSERT_TRUE(TBuildRunner(host, services, dir.Path() + "vexmar.ini").Compile(editor));
+    EXPECT_THROW(TBuildRunner(host, services, dir.Path() + "vexmar.ini").BuildIff(editor.file, &editor), std::exception);
+    EXPECT_EQ(editor.errorLine, 7);
+    EXPECT_EQ(host.output.back(), "IFF source line 8 was produced by " + editor.file + ", line 7");
+
+    editor.errorLine = 0;
+    host.iff = "// edited\r\n" + host.iff;
+    EXPECT_THROW(TBuildRunner(host, services, dir.Path() + "vexmar.ini").BuildIff(editor.file, &editor), std::exception);
+    EXPECT_EQ(editor.errorLine, 0);
+    EXPECT_EQ(host.output.back().find("IFF source line"), std::string::npos);
+}
+
 TEST(BuildRunner, BuildIffOfAnUntitledSourceWritesIntoTheCurrentDirectory) {
     TTestDir dir;
     char* old = ::getcwd(nullptr, 0);

@@ -28,6 +28,7 @@ public:
     std::unique_ptr<TSymbolTable> CopySymbols() const override {
         return std::make_unique<TSymbolTable>(const_cast<TCompiler&>(c_).Symbols());
     }
+    TLinkedLineMap LineMap() const override { return c_.Data.LinkedLines; }
     std::string SearchPathText() const override {
         std::string text;
         for (const std::string& dir : c_.SearchPath) text += dir + "\n";
@@ -48,6 +49,11 @@ TBuildServices CoreBuildServices() {
             iffText, [&](int, const std::string& text) { onMessage(text); },
             [&](const std::string& stream, const std::string& name) { onOutput(stream, name); });
     };
+    s.IffErrorPlace = [](const std::exception& e) {
+        const auto* iff = dynamic_cast<const EIffCompiler*>(&e);
+        return iff ? TIffErrorPlace{iff->Line, iff->Column} : TIffErrorPlace{};
+    };
+    s.LastLinked = std::make_shared<TLinkedIffText>();
     return s;
 }
 

@@ -557,7 +557,7 @@ void TfrmMain::BuildIff() {
         return !ed->Decoded.AskBeforeWriting(path, ed->HasFile()) ||
                services_.Dialogs.Confirm(this, ed->Decoded.OverwriteQuestion());
     };
-    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName(), mayWrite);
+    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName(), ed, mayWrite);
 }
 
 void TfrmMain::ShowHelpPage(const std::string& page) {

@@ -48,7 +48,7 @@ private:
     std::function<void(int)> close_;
 };
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> NonEmptyLines(const std::string& text) {
     std::vector<std::string> out;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -159,7 +159,7 @@ TfrmEdit* TfrmMain::PageOfUnit(const std::string& unit) {
     TfrmEdit* compiled = lastCompiled_ ? lastCompiled_.data() : ActiveEditor();
     if (!compiled) return nullptr;
     std::string name = unit + ".pas";
-    if (ResolveFile(name, SplitLines(compiled->SearchPathText()), false) && FileExists(name))
+    if (ResolveFile(name, NonEmptyLines(compiled->SearchPathText()), false) && FileExists(name))
         if (TfrmEdit* ed = Open(name, true)) return ed;
     return compiled;
 }

@@ -328,6 +328,7 @@ void TIffCompiler::CopyFile(TSourceLocation where) {
     if (const auto path = ExistingFile(name)) {
         try {
             bytes = ReadFileBytes(*path);
+            if (OnInput) OnInput(*path);
         } catch (const EPlatform&) {
         }
     }
@@ -443,12 +444,13 @@ const std::string& TIffCompiler::Substitute(const std::string& text) {
 // ---- errors ------------------------------------------------------------------
 
 void TIffCompiler::Error(const std::string& text, TSourceLocation where) {
-    const std::string message = "[error] line " + std::to_string(scanner_ ? scanner_->Line() : 0) + ": " + text;
+    const std::int32_t line = scanner_ ? scanner_->Line() : 0;
+    const std::string message = "[error] line " + std::to_string(line) + ": " + text;
     if (OnMessage) {
         OnMessage(0, message);
         OnMessage(0, "  raised in " + RoutineName(where, "TIffCompiler") + ", line " + std::to_string(where.line()));
     }
-    throw EIffCompiler(message);
+    throw EIffCompiler(message, text, line, scanner_ ? scanner_->TokenColumn() : 0);
 }
 
 void TIffCompiler::ExpectedError(std::string_view part, std::string_view found, TSourceLocation where) {

@@ -21,6 +21,19 @@ namespace vexmar {
 class EIffCompiler : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    EIffCompiler(const std::string& message, std::string text, std::int32_t line, std::int32_t column)
+        : std::runtime_error(message), Text(std::move(text)), Line(line), Column(column) {}
+
+    // An error in the text: its own words and its place in the text (Line 0
+    // for an error without a place, such as a missing input file).
+    std::string Text;
+    std::int32_t Line = 0;
+    std::int32_t Column = 0;
+    // For a text linked from a compiled unit: the source file and line that
+    // produced the failing line; empty when not known.
+    std::string SourceFile;
+    std::int32_t SourceLine = 0;
+    std::int32_t SourceColumn = 0;  // 0 when not known
 };
 
 // Integer value of a number text: an optional sign, then decimal digits that fit
@@ -47,6 +60,8 @@ public:
     TMessageProc OnMessage;
     // Required once an IFF block ends.
     TOutputProc OnOutput;
+    // Optional: told the name of every file whose bytes a `file` value copies.
+    std::function<void(const std::string& fileName)> OnInput;
 
     const std::string& InputFile() const { return inputFile_; }
     // Raises EIffCompiler "NAME doesn't exist" when there is no such file. The

@@ -5,7 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(g++ cmake ninja-build zlib1g-dev libgtest-dev libbenchmark-dev
+packages=(g++ cmake ninja-build make zlib1g-dev libgtest-dev libbenchmark-dev
           qt6-base-dev libqscintilla2-qt6-dev xdg-utils xvfb xauth xdotool)
 if [ "${VEXMAR_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-16 libclang-rt-16-dev xxd)
