@@ -3,7 +3,7 @@
 # compares what it offers: options, sources, IFF files for decode, texts for
 # build, glued directories, and the path constants that vexmarcc itself stored.
 # Usage: completion_test.sh COMPLETION_DIR VEXMARCC SCRATCH_DIR
-set -uo pipefail
+set -o pipefail
 dir=$(cd "$1" && pwd) vexmarcc=$(realpath "$2") work=$3
 bash_completion=/usr/share/bash-completion/bash_completion
 [ -r "$bash_completion" ] || { echo "SKIPPED: bash-completion is missing"; exit 77; }
