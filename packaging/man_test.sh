@@ -17,8 +17,8 @@ for program in "$@"; do
     echo "FAILED: $name(1) renders with warnings: $warnings"
     fail=1
   fi
-  # Without parameters vexmarcc prints its usage; the others take --help.
-  if [ "$name" = vexmarcc ]; then usage=$("$program" 2>&1); else usage=$("$program" --help 2>&1); fi
+  # The usage after --help, or, where --help is no option, without parameters.
+  usage=$("$program" --help 2>&1) || usage=$("$program" 2>&1)
   # Options as the usage writes them ("-o<output_path>", "[-x]", "--help"),
   # commands as the words after the program's name.
   options=$(grep -oE '(^|[][ |,])--?[A-Za-z][A-Za-z-]*' <<<"$usage" | sed 's/^[][ |,]//' | sort -u)
