@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks the manual pages: each renders without a warning, and each documents
-# every command and option that its program's usage text names.
-# Usage: man_test.sh SOURCE_DIR PAGE_DIR PROGRAM...   (pages PROGRAM.1.scd and PROGRAM.1.gz)
+# Checks the manual pages: each built page renders without a warning, and the
+# page of each PROGRAM documents every command and option that its usage text
+# names.
+# Usage: man_test.sh SOURCE_DIR PAGE_DIR PROGRAM...   (pages NAME.1.scd and NAME.1.gz)
 set -uo pipefail
 src=$1 pages=$2
 shift 2
@@ -9,14 +10,17 @@ export LC_ALL=C.UTF-8 MANWIDTH=80
 export VEXMAR_CONFIG_DIR=${TMPDIR:-/tmp} QT_QPA_PLATFORM=offscreen
 
 fail=0
-for program in "$@"; do
-  name=$(basename "$program")
-  page=$pages/$name.1.gz
-  warnings=$(man --warnings -l "$page" 2>&1 >/dev/null)
+for page in "$src"/*.1.scd; do
+  name=$(basename "$page" .1.scd)
+  [ -f "$pages/$name.1.gz" ] || continue
+  warnings=$(man --warnings -l "$pages/$name.1.gz" 2>&1 >/dev/null)
   if [ -n "$warnings" ]; then
     echo "FAILED: $name(1) renders with warnings: $warnings"
     fail=1
   fi
+done
+for program in "$@"; do
+  name=$(basename "$program")
   # The usage after --help, or, where --help is no option, without parameters.
   usage=$("$program" --help 2>&1) || usage=$("$program" 2>&1)
   # Options as the usage writes them ("-o<output_path>", "[-x]", "--help"),
