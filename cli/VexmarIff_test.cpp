@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -73,6 +76,14 @@ TEST_F(VexmarIffTest, DecodesBesideTheInputOrToOutput) {
     EXPECT_EQ(Run({"decode", "-", good, good}), 0);
     EXPECT_EQ(out_.str(), expected + expected);
     EXPECT_EQ(err_.str(), "");
+
+    // -m sets the largest chunk printed inline.
+    EXPECT_EQ(Run({"decode", "-", "-m2", good}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), Lines({"IFF \"" + good + "\"", "{", "  FORM \"MISN\"", "  {", "    CHUNK \"VERS\"", "    {",
+                                 "      // offset: C", "      // size: 4", "      file \"" + TempDir() + "_VERS_C\"",
+                                 "    }", "  }", "}"}));
+    EXPECT_EQ(Run({"decode", "-", "-m4", good}), 0);
+    EXPECT_EQ(out_.str(), expected);
 }
 
 TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
@@ -86,6 +97,33 @@ TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
     std::string broken = dir_.Write("broken.txt", "IFF \"c.iff\" { form MISN { chunk VERS { long x } } }");
     EXPECT_EQ(Run({"build", broken, "-o" + dir_.Path() + "out"}), 1);
     EXPECT_EQ(err_.str(), "vexmar-iff: " + broken + ": [error] line 1: x is not a valid integer value.\n");
+
+    // A failed build leaves the earlier output of the same name as it was,
+    // with nothing beside it: a text error, and a write that fails (EFBIG).
+    const std::string earlier = ReadFileBytes(dir_.Path() + "out/a.iff");
+    auto outputs = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() + "out"))
+            names.push_back(entry.path().filename());
+        return names;
+    };
+    std::string again = dir_.Write("again.txt", "IFF \"a.iff\" { form MISN { chunk VERS { long 2 } chunk X { long x } } }");
+    EXPECT_EQ(Run({"build", again, "-o" + dir_.Path() + "out"}), 1);
+    EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
+    dir_.Write("big.dat", std::string(64 * 1024, 'x'));
+    std::string large = dir_.Write("large.txt", "IFF \"a.iff\" { form MISN { chunk DATA { file \"" + dir_.Path() + "big.dat\" } } }");
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit{16 * 1024, saved.rlim_max};
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int status = Run({"build", large, "-o" + dir_.Path() + "out"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 1) << out_.str();
+    EXPECT_NE(err_.str().find("cannot write file " + dir_.Path() + "out/a.iff"), std::string::npos) << err_.str();
+    EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
+    EXPECT_EQ(outputs(), std::vector<std::string>{"a.iff"});
 }
 
 // Decoding with -x and building the text gives back the very bytes, for files

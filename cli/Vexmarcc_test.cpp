@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "compiler/special_path.h"
+#include "iff/IffTesting.h"
+#include "iff/crc32.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -21,6 +23,29 @@ namespace {
 
 const char* const kMission =
     "mission m;\r\nvar flag = 2;\r\nfunction Main;\r\nbegin\r\n  flag := flag + 1;\r\nend;\r\n";
+
+std::string Words(std::initializer_list<std::uint32_t> words) {
+    std::string bytes;
+    for (std::uint32_t w : words) bytes += fixture::Le32(w);
+    return bytes;
+}
+
+// The file written for kMission: the mission templates around its one
+// optimized function.
+std::string OptimizedMission() {
+    using fixture::Chunk, fixture::Form, fixture::Z;
+    const std::uint32_t flag = NameHash("flag"), main = NameHash("Main"), objType = NameHash("_ObjType_DO_NOT_MODIFY");
+    const std::string typeProperty = Form("PROP", Chunk(objType, fixture::Le32(16)));
+    return Form("MISN",
+                Chunk("VERS", std::string("\x02\x01\x00\x01", 4) + Words({361, 1, 1, 1, 0, 0})) +
+                    Form("PLST", typeProperty + typeProperty) + Chunk("FLGS", Words({flag, 0xEB1003A3, 2})) +
+                    Chunk("FUNC", Words({main, 0, 0, 72, 0xE3877404, 1, 0xFFC58608, 24, flag, 0x5414BB08, 9, 1,
+                                         0xFFC58608, 8, 24, 0x4F48E10C, 8, 8, 9, 0xFFC58608, flag, 8})) +
+                    Form("SCTR", Chunk("ID__", Z("e.sec")) + Form("OBJS", "")) +
+                    Form("ROOM", Chunk("ID__", Z("cerberus.rom")))) +
+           Form("EDTR", Chunk("CRCS", Words({4, objType, NameHash("FLO_Main"), flag, main}) +
+                                          Z("_ObjType_DO_NOT_MODIFY") + Z("FLO_Main") + Z("flag") + Z("Main")));
+}
 
 class VexmarccTest : public ::testing::Test {
 protected:
@@ -48,7 +73,7 @@ TEST_F(VexmarccTest, CompilesAMissionIntoItsFile) {
     // Options are examined before the banner.
     EXPECT_EQ(out.rfind("Invalid option: \"-x\"\n** Vexmar 1.0 V24i **\n", 0), 0u) << out;
     std::string mis = ReadFileBytes(dir_.Path() + "out/m.mis");
-    EXPECT_EQ(mis.substr(0, 4), "FORM");
+    EXPECT_EQ(mis, OptimizedMission());
     for (const std::string& line : std::vector<std::string>{"output to: " + dir_.Path() + "out/",
                                                    dir_.Path() + "src/ (SourceDir) added to searchpath",
                                                    "compiling " + source + "...",
@@ -81,6 +106,34 @@ TEST_F(VexmarccTest, OutcomesAndStatuses) {
         EXPECT_EQ(status_, c.status);
         for (const std::string& line : c.lines) EXPECT_NE(out.find(line + "\n"), std::string::npos) << line;
         for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
+    }
+}
+
+// Each option reaches the build: -asp the search path, -nln the line
+// numbers, -p- the optimizer (which shortens kMission's function).
+TEST_F(VexmarccTest, OptionsReachTheBuild) {
+    dir_.Write("inc/extra.pas", "unit extra;\r\nvar e;\r\n");
+    std::string source = dir_.Write("src/m.pas", "mission m;\r\n#INCLUDE extra;\r\n" + std::string(kMission).substr(12));
+    const std::string out = dir_.Path() + "out/";
+    const std::string asp = "-asp" + dir_.Path() + "inc";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{asp}, esDone, {"[m, 7] now linking it all together...", "******* " + out + "m.mis ******* (396 bytes)"}},
+        {{asp, "-nln"}, esDone, {"[m, 1] now linking it all together...", "******* " + out + "m.mis ******* (396 bytes)"}},
+        {{asp, "-p-"}, esDone, {"[m, 7] now linking it all together...", "******* " + out + "m.mis ******* (420 bytes)"}},
+        {{}, esFailed, {"[m, 2] ERROR: could not include file extra - was not found!"}},
+    };
+    dir_.Write("out/.keep", "");
+    for (const Case& c : cases) {
+        std::vector<std::string> params{source, "-o" + out};
+        params.insert(params.end(), c.options.begin(), c.options.end());
+        std::string printed = Run(params);
+        SCOPED_TRACE(printed);
+        EXPECT_EQ(status_, c.status);
+        for (const std::string& line : c.lines) EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line;
     }
 }
 
@@ -175,6 +228,16 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
          "src.pas -oout", esFailed, {"[m, 5] ERROR: unterminated comment"}, {"m.mis"}},
         {"mission m;\r\nconst a = 1;\r\n\r\nconst c = \"lost;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.pas -oout",
          esFailed, {"[m, 4] ERROR: unterminated string"}, {"expected"}},
+        // Declared names and coordinates that the IFF stage could not read back.
+        {"mission m;\r\nvar i, end;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.pas -oout", esFailed,
+         {"[m, 2] ERROR: expected \"<Identifier>\" but found \"end\""}, {"[error]"}},
+        {"mission m;\r\nvar );\r\n", "src.pas -oout", esFailed, {"[m, 2] ERROR: expected \"<Identifier>\" but found \")\""},
+         {"[error]"}},
+        {"mission m;\r\nobject o (Ship)\r\n  x: 1; y: $10; z: 0;\r\nend;\r\n", "src.pas -oout", esFailed,
+         {"[m, 3] ERROR: \"$10\" is not a valid floating point value"}, {"[error]"}},
+        // An error of the IFF stage is printed once.
+        {"iff \"m.bin\";\r\n{ FORM \"TEST\" { CHUNK \"DATA\" { long x } } }\r\n", "src.pas -oout", esFailed,
+         {"[error] line 3: x is not a valid integer value.", "couldn't compile src.pas"}, {}},
         // A byte order mark before the header.
         {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
     };

@@ -3,8 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/TestDir.h"
@@ -64,6 +69,24 @@ TEST(Files, AtomicWriteAndLockedReplace) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_THROW(WriteFileAtomic(dir.Path() + "no/such/dir/x", "x"), EPlatform);
+}
+
+// The new text arrives as a new file: a reader that opened the old one keeps
+// reading the old text. A write that fails leaves nothing beside the target.
+TEST(Files, AtomicWriteReplacesTheWholeFile) {
+    TTestDir dir;
+    std::string path = dir.Write("out.bin", "old text");
+    std::ifstream reader(path, std::ios::binary);
+    WriteFileAtomic(path, "new");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old text");
+    EXPECT_EQ(ReadFileBytes(path), "new");
+
+    std::filesystem::create_directories(dir.Path() + "taken/inside");  // the final rename fails
+    EXPECT_THROW(WriteFileAtomic(dir.Path() + "taken", "x"), EPlatform);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "taken"}));
 }
 
 }  // namespace
