@@ -10,6 +10,7 @@
 
 #include <sstream>
 
+#include "compiler/comp.h"
 #include "compiler/special_path.h"
 #include "iff/IffTesting.h"
 #include "iff/crc32.h"
@@ -217,7 +218,7 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
     const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
     const std::string env = "cd " + dir.Path() + " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " ";
     struct Case {
-        std::string source;  // written to src.pas when not empty
+        std::string source;  // written to src.pas (or the file that `args` starts with) when not empty
         std::string args;    // after the program
         int status;
         std::vector<std::string> lines;
@@ -240,14 +241,33 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
          {"[error] line 3: x is not a valid integer value.", "couldn't compile src.pas"}, {}},
         // A byte order mark before the header.
         {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
+        // A source is never replaced by its own output.
+        {"mission src;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.mis -o.", esFailed,
+         {"cannot write file ./src.mis: the output would overwrite the source", "couldn't compile src.mis"}, {"*******"}},
+        {"iff \"selfout.pas\";\r\n{ FORM \"TEST\" { } }\r\n", "selfout.pas -o.", esFailed,
+         {"the output would overwrite the source"}, {"*******"}},
+        // Empty parameters and arguments.
+        {kMission, "src.pas \"\" -oout", esDone, {"Invalid option: \"\"", "******* out/m.mis *******"}, {"basic_string"}},
+        {kMission, "src.pas -o", esUsage, {"Invalid option: \"-o\" (the output path is empty)"}, {"compiling"}},
+        {kMission, "src.pas \"-o \"", esUsage, {"Invalid option: \"-o \" (the output path is empty)"}, {"compiling"}},
+        {"", "-apcnoequals", esUsage, {"Invalid option: \"-apcnoequals\" (expected -apc<name=path>)"}, {}},
+        {kMission, "src.pas -apc=/tmp", esUsage, {"Invalid option: \"-apc=/tmp\" (the constant has no name)"}, {"compiling"}},
+        // Failures say why, and an output directory that cannot take the outputs stops the build before it starts.
+        {kMission, "src.pas -onone", esFailed,
+         {"cannot write into directory none/: No such file or directory", "couldn't compile src.pas"}, {"compiling"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.Path() + "out");
         std::filesystem::create_directories(dir.Path() + "out");
-        if (!c.source.empty()) dir.Write("src.pas", c.source);
+        const std::string file = c.args.substr(0, c.args.find(' '));
+        if (!c.source.empty()) dir.Write(file, c.source);
         const TProcessResult r = RunProgram(env + program + " " + c.args);
         SCOPED_TRACE(c.args + "\n" + r.output);
         EXPECT_EQ(r.status, c.status);
+        if (!c.source.empty()) {
+            EXPECT_EQ(ReadFileBytes(dir.Path() + file), c.source) << "the source was changed";
+        }
+        EXPECT_FALSE(FileExists(dir.Path() + "config/registry.ini")) << "a constant was stored";
         for (const std::string& line : c.lines) {
             const std::size_t at = r.output.find(line);
             EXPECT_NE(at, std::string::npos) << line;
@@ -256,6 +276,37 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
             }
         }
         for (const std::string& text : c.absent) EXPECT_EQ(r.output.find(text), std::string::npos) << text;
+    }
+}
+
+// Chains of included units and of #FILE builds longer than the limit end in
+// the error at the deepest unit, on a small stack too, even where that unit
+// holds the deepest expression allowed.
+TEST(VexmarccProcess, DeepUnitChainsEndInAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int stackKb = 4096;  // sanitizer frames are several times larger
+#else
+    const int stackKb = 1024;
+#endif
+    TTestDir dir;
+    const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
+    const std::string deep = std::string(250, '(') + "1" + std::string(250, ')');
+    for (int k = 0; k < TCompiler::kMaxUnitNesting + 4; ++k) {
+        const std::string n = std::to_string(k), next = std::to_string(k + 1);
+        const std::string body = "function F" + n + ";\r\nvar x;\r\nbegin\r\n  x := " + deep + ";\r\nend;\r\n";
+        dir.Write("u" + n + ".pas", (k == 0 ? "mission u" : "unit u") + n + ";\r\n" + body + "#INCLUDE u" + next + ";\r\n");
+        dir.Write("f" + n + ".pas", "mission f" + n + ";\r\n" + body + "#FILE \"f" + next + ".pas\";\r\n");
+    }
+    const std::string deepest = std::to_string(TCompiler::kMaxUnitNesting);
+    for (const char* head : {"u", "f"}) {
+        const TProcessResult r = RunProgram("cd " + dir.Path() + " && ulimit -s " + std::to_string(stackKb) +
+                                            " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " " +
+                                            program + " " + head + "0.pas -s -o.");
+        SCOPED_TRACE(r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0));
+        EXPECT_EQ(r.status, esFailed);
+        EXPECT_NE(r.output.find("[" + std::string(head) + deepest + ", 7] ERROR: nesting too deep (at most " + deepest +
+                                " levels of included units and #FILE builds)"),
+                  std::string::npos);
     }
 }
 
