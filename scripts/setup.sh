@@ -2,11 +2,19 @@
 # Installs what the build needs (only the packages that are missing) and
 # configures + builds the project into the given build directory.
 # Usage: scripts/setup.sh BUILD_DIR [extra cmake arguments...]
+# VEXMAR_MINIMAL=1 installs only what the console programs need;
+# VEXMAR_TARGETS="a b" builds only those targets.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-packages=(g++ cmake ninja-build make zlib1g-dev libgtest-dev libbenchmark-dev
-          qt6-base-dev libqscintilla2-qt6-dev xdg-utils xvfb xauth xdotool)
+packages=(g++ cmake ninja-build make zlib1g-dev)
+if [ "${VEXMAR_MINIMAL:-0}" != 1 ]; then
+  packages+=(libgtest-dev libbenchmark-dev qt6-base-dev libqscintilla2-qt6-dev qt6-qpa-plugins
+             xdg-utils xvfb xauth xdotool)
+  # Manual pages, the Debian package and the checks of its contents.
+  packages+=(scdoc dpkg-dev file shared-mime-info desktop-file-utils bash-completion man-db
+             libglib2.0-bin)
+fi
 if [ "${VEXMAR_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-16 libclang-rt-16-dev xxd)
 fi
@@ -26,4 +34,6 @@ fi
 build=${1:-"$root/build"}
 shift || true
 cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+targets=()
+for t in ${VEXMAR_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j"$(nproc)" "${targets[@]}"
