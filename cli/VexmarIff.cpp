@@ -3,6 +3,7 @@
 #include <charconv>
 #include <ostream>
 
+#include "cli/IffCalls.h"
 #include "cli/Vexmarcc.h"
 #include "compiler/build.h"
 #include "decoder/iffd.h"
@@ -17,6 +18,7 @@ namespace {
 const char* const kUsage =
     "usage: vexmar-iff decode FILE... [-m<maxsize>] [-x] [-]\n"
     "       vexmar-iff build FILE... [-o<dir>]\n"
+    "       vexmar-iff calls FILE... [--names UNIT] [--check UNIT]\n"
     "decode  writes the IFF source text of each binary IFF file to FILE.pas\n"
     "  -m<maxsize>  chunks larger than maxsize bytes go to side files (default 1024)\n"
     "  -x           exact: every value in a form that builds back to the same bytes\n"
@@ -95,6 +97,7 @@ int RunVexmarIff(const std::vector<std::string>& params, std::ostream& out, std:
         out << kUsage;
         return esDone;
     }
+    if (!params.empty() && params[0] == "calls") return RunIffCalls({params.begin() + 1, params.end()}, out, err);
     TToolCommand command;
     if (std::string problem = ParseParams(params, command); !problem.empty()) {
         err << "vexmar-iff: " << problem << "\n" << kUsage;
