@@ -19,6 +19,8 @@ constexpr TOperandKind V = TOperandKind::Value;
 constexpr TOperandKind C = TOperandKind::Constant;
 constexpr TOperandKind L = TOperandKind::Label;
 
+constexpr std::size_t kLongestMnemonic = 6;
+
 // Sorted by mnemonic for the lookup.
 constexpr std::array<TAsmInstruction, 25> kInstructions = {{
     {"addc", 0, 3, {V, V, C}, true},   {"addv", 1, 3, {V, V, V}, true},  {"alloc", 2, 1, {C}, true},
@@ -36,6 +38,7 @@ constexpr bool TableIsConsistent() {
     for (std::size_t i = 0; i < kInstructions.size(); ++i) {
         const TAsmInstruction& entry = kInstructions[i];
         if (i > 0 && !(kInstructions[i - 1].Mnemonic < entry.Mnemonic)) return false;
+        if (entry.Mnemonic.size() > kLongestMnemonic) return false;
         if ((kInstructionWords[static_cast<std::size_t>(entry.Index)] & 0xFF) != 4u * static_cast<unsigned>(entry.OperandCount)) {
             return false;
         }
@@ -46,25 +49,18 @@ static_assert(TableIsConsistent(), "instructions must be sorted and match their 
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Compares a table mnemonic with a word without regard to the word's case.
-bool MnemonicLess(std::string_view mnemonic, std::string_view word) {
-    return std::lexicographical_compare(mnemonic.begin(), mnemonic.end(), word.begin(), word.end(),
-                                        [](char a, char b) { return a < Lower(b); });
-}
-
-bool WordLess(std::string_view word, std::string_view mnemonic) {
-    return std::lexicographical_compare(word.begin(), word.end(), mnemonic.begin(), mnemonic.end(),
-                                        [](char a, char b) { return Lower(a) < b; });
-}
-
 }  // namespace
 
+// The word is lowered into a small buffer first, so both sides of every
+// comparison are in lower case.
 const TAsmInstruction* FindInstruction(std::string_view mnemonic) noexcept {
-    const auto it = std::lower_bound(kInstructions.begin(), kInstructions.end(), mnemonic,
-                                     [](const TAsmInstruction& entry, std::string_view word) {
-                                         return MnemonicLess(entry.Mnemonic, word);
-                                     });
-    if (it == kInstructions.end() || WordLess(mnemonic, it->Mnemonic)) return nullptr;
+    if (mnemonic.size() > kLongestMnemonic) return nullptr;
+    std::array<char, kLongestMnemonic> buffer{};
+    std::transform(mnemonic.begin(), mnemonic.end(), buffer.begin(), Lower);
+    const std::string_view word(buffer.data(), mnemonic.size());
+    const auto it = std::lower_bound(kInstructions.begin(), kInstructions.end(), word,
+                                     [](const TAsmInstruction& entry, std::string_view w) { return entry.Mnemonic < w; });
+    if (it == kInstructions.end() || it->Mnemonic != word) return nullptr;
     return &*it;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "iff/crc32.h"
@@ -101,7 +103,35 @@ TEST(AssemblerTest, MnemonicsAreFoundInAnyCase) {
     EXPECT_EQ(FindInstruction("op")->Index, FindInstruction("opc")->Index);
     EXPECT_EQ(FindInstruction("xorc")->Index, 24);
     EXPECT_EQ(FindInstruction("xorv")->Index, 25);
-    for (const char* word : {"", "o", "mov", "movcc", "func", "{"}) EXPECT_EQ(FindInstruction(word), nullptr) << word;
+    for (const char* word : {"", "o", "mov", "movcc", "func", "{", "MOVCC", "RETURNS"}) {
+        EXPECT_EQ(FindInstruction(word), nullptr) << word;
+    }
+}
+
+// Every mnemonic assembles to the same bytes in lower, upper and mixed case.
+TEST(AssemblerTest, EveryMnemonicInAnyCaseGivesTheSameBytes) {
+    const char* const lines[] = {
+        "addc v1 v2 3;", "addv v1 v2 v3;", "alloc 240;", "andv v1 v2 v3;", "call f 2;", "divc v1 v2 3;",
+        "divv v1 v2 v3;", "else", "goto \"abcd\";", "if v8", "label \"abcd\";", "movc v8 3;", "movv v8 v9;",
+        "mulc v1 v2 3;", "mulv v1 v2 v3;", "op v8 3 v9;", "opc v8 3 4;", "opv v8 3 v9;", "orv v1 v2 v3;",
+        "push v8;", "return v8;", "subc v1 v2 3;", "subv v1 v2 v3;", "xorc v1 v2 3;", "xorv v1 v2 v3;",
+    };
+    for (const std::string line : lines) {
+        const std::size_t blank = std::min(line.find_first_of(" ;"), line.size());
+        const std::string mnemonic = line.substr(0, blank);
+        std::string upper = mnemonic;
+        std::string mixed = mnemonic;
+        for (std::size_t i = 0; i < mnemonic.size(); ++i) {
+            upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(mnemonic[i])));
+            if (i % 2 == 0) mixed[i] = upper[i];
+        }
+        const std::string expected = Code(line);
+        ASSERT_FALSE(expected.starts_with("error")) << line << ": " << expected;
+        for (const std::string& word : {upper, mixed}) {
+            EXPECT_EQ(Code(word + line.substr(blank)), expected) << word;
+        }
+    }
+    EXPECT_EQ(Code("OPV v8 3 v9;").substr(0, 11), "0C DB D5 D6");
 }
 
 }  // namespace
