@@ -3,6 +3,7 @@
 #include <cctype>
 #include <ostream>
 
+#include "cli/DocLink.h"
 #include "compiler/build.h"
 #include "compiler/common.h"
 #include "compiler/comp.h"
@@ -49,6 +50,7 @@ private:
     void ListPathConstants();
     bool RemovePathConstant(const std::string& name);
     void AddStoredPathConstant(const std::string& arg);
+    bool OpenDocumentation(const std::string& name);
     void Line(const std::string& text) { out_ << text << '\n'; }
 
     std::ostream& out_;
@@ -80,7 +82,7 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
         outputDir_ = arg;
         return TOptionResult::Go;
     case 'f':
-        ShellOpen("file://" + ProgramDir() + "docs/func.html#" + arg);
+        if (!OpenDocumentation(arg) && first) return TOptionResult::Failed;
         return first ? TOptionResult::Stop : TOptionResult::Go;
     case 'p':
         if (arg.substr(0, 1) == "+" || arg.substr(0, 1) == "-") {
@@ -117,6 +119,13 @@ TDriver::TOptionResult TDriver::ThreeLetterOption(const std::string& param, bool
         Line("Invalid option: \"" + param + "\"");
     }
     return TOptionResult::Go;
+}
+
+bool TDriver::OpenDocumentation(const std::string& name) {
+    const std::string address = FunctionDocAddress(ProgramDir() + "docs/", name);
+    if (ShellOpen(address)) return true;
+    Line("couldn't open the documentation: no viewer could be started for " + address);
+    return false;
 }
 
 void TDriver::ListPathConstants() {
