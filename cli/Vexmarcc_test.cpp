@@ -157,5 +157,44 @@ TEST(VexmarccProcess, StatusesAndLines) {
     }
 }
 
+// Sources and command lines that must fail, or succeed, with a clear word, run
+// as users run the program. Each line in `lines` must appear exactly once.
+TEST(VexmarccProcess, SourceAndCommandLineFaults) {
+    TTestDir dir;
+    const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
+    const std::string env = "cd " + dir.Path() + " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " ";
+    struct Case {
+        std::string source;  // written to src.pas when not empty
+        std::string args;    // after the program
+        int status;
+        std::vector<std::string> lines;
+        std::vector<std::string> absent;
+    } cases[] = {
+        // A comment or string without its end loses no source silently.
+        {"mission m;\r\nfunction Main;\r\nbegin\r\nend;\r\n/* function Lost;\r\nbegin\r\nend;\r\n",
+         "src.pas -oout", esFailed, {"[m, 5] ERROR: unterminated comment"}, {"m.mis"}},
+        {"mission m;\r\nconst a = 1;\r\n\r\nconst c = \"lost;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.pas -oout",
+         esFailed, {"[m, 4] ERROR: unterminated string"}, {"expected"}},
+        // A byte order mark before the header.
+        {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.Path() + "out");
+        std::filesystem::create_directories(dir.Path() + "out");
+        if (!c.source.empty()) dir.Write("src.pas", c.source);
+        const TProcessResult r = RunProgram(env + program + " " + c.args);
+        SCOPED_TRACE(c.args + "\n" + r.output);
+        EXPECT_EQ(r.status, c.status);
+        for (const std::string& line : c.lines) {
+            const std::size_t at = r.output.find(line);
+            EXPECT_NE(at, std::string::npos) << line;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "twice: " << line;
+            }
+        }
+        for (const std::string& text : c.absent) EXPECT_EQ(r.output.find(text), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace vexmar

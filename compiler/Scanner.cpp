@@ -8,6 +8,7 @@
 #include <fstream>
 #include <istream>
 #include <sstream>
+#include <utility>
 
 namespace vexmar {
 
@@ -143,6 +144,9 @@ class TPreparer {
     out_.reserve(in.size() + (lineMarkers ? in.size() / 4 + 8 : 0));
   }
 
+  // Line of a block comment left open at the end of the text, or 0.
+  std::int32_t OpenCommentLine() const { return openCommentLine_; }
+
   std::string Run() {
     if (markers_) AppendMarker(out_, line_);
     while (i_ < in_.size()) {
@@ -195,11 +199,13 @@ class TPreparer {
 
   // "/*" up to and including the next "*/", or to the end of the text.
   void BlockComment() {
+    const std::int32_t startLine =
+        markers_ ? static_cast<std::int32_t>(std::min<std::uint64_t>(line_, INT32_MAX)) : 1;
     out_.append(2, ' ');
     i_ += 2;
-    while (i_ < in_.size()) {
+    for (;;) {
       BlankUntil(kCommentSpecial);
-      if (i_ >= in_.size()) return;
+      if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
         out_.append(eol, ' ');
         NewLine(eol);
@@ -212,6 +218,7 @@ class TPreparer {
         ++i_;
       }
     }
+    openCommentLine_ = startLine;
   }
 
   std::string Trimmed() {
@@ -227,6 +234,7 @@ class TPreparer {
   std::string out_;
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
+  std::int32_t openCommentLine_ = 0;
 };
 
 }  // namespace
@@ -235,8 +243,18 @@ class TPreparer {
 // become spaces, except that a line end inside a block comment still gets
 // its marker, so the lines after the comment keep their true numbers.
 // Comments are found without regard to string literals.
-std::string PrepareSource(std::string_view in, bool lineMarkers) {
-  return TPreparer(in, lineMarkers).Run();
+std::string PrepareSource(std::string_view in, bool lineMarkers, std::int32_t* openCommentLine) {
+  TPreparer preparer(in, lineMarkers);
+  std::string prepared = preparer.Run();
+  if (openCommentLine) *openCommentLine = preparer.OpenCommentLine();
+  return prepared;
+}
+
+// Editors on Windows start UTF-8 files with one.
+std::string_view SkipByteOrderMark(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  return text;
 }
 
 // ---- TScanner -------------------------------------------------------------
@@ -256,16 +274,23 @@ void TScanner::StartAt(std::string text) {
   FSource = std::move(text);
   FPos = 0;
   FLine = 1;
+  FOpenCommentLine = 0;
 }
 
 void TScanner::SetText(std::string_view text) {
-  StartAt(PrepareSource(text, FLineMarkers));
+  std::int32_t openComment = 0;
+  StartAt(PrepareSource(SkipByteOrderMark(text), FLineMarkers, &openComment));
+  SetOpenComment(openComment);
 }
 
 void TScanner::LoadFromStream(std::istream& stream) {
   std::string text = ReadAll(stream);
   text.push_back('\0');
-  StartAt(PrepareSource(text, FLineMarkers));
+  SetText(text);
+}
+
+void TScanner::Fault(const char* message, std::int32_t line) {
+  if (FRaiseFaults) throw EScanError(message, line);
 }
 
 void TScanner::LoadFromFile(const std::string& fileName) {
@@ -323,15 +348,18 @@ void TScanner::NextToken(std::string& text) {
   const char ch = Ch(FPos);
   if (ch == '\0') {
     FTokenKind = tkEndOfText;
+    if (const std::int32_t line = std::exchange(FOpenCommentLine, 0)) Fault("unterminated comment", line);
     return;
   }
   if (ch == '"') {
+    const std::int32_t line = FLine;
     std::size_t end = FPos + 1;
     while (Ch(end) != '"' && Ch(end) != '\0') ++end;
     text.assign(FSource, start + 1, end - start - 1);
     if (FCountStringLines) CountLineEnds(start + 1, end);
     FPos = Ch(end) == '"' ? end + 1 : end;
     FTokenKind = tkString;
+    if (Ch(end) != '"') Fault("unterminated string", line);
     return;
   }
   if (Is(ch, kDigit) || ch == '$' || ch == '%') {
@@ -394,12 +422,12 @@ std::string TScanner::Peek(int n) {
 
 // ---- TFastScanner ---------------------------------------------------------
 
-void TFastScanner::SetText(std::string_view text) { StartAt(std::string(text)); }
+void TFastScanner::SetText(std::string_view text) { StartAt(std::string(SkipByteOrderMark(text))); }
 
 void TFastScanner::LoadFromStream(std::istream& stream) {
   std::string text = ReadAll(stream);
   text.push_back('\0');
-  StartAt(std::move(text));
+  SetText(text);
 }
 
 void TFastScanner::SkipBlanks() {
@@ -419,10 +447,12 @@ void TFastScanner::SkipBlanks() {
       FPos += 2;
       while (FPos < n && !IsLineEnd(s[FPos])) ++FPos;
     } else if (ch == '/' && Ch(FPos + 1) == '*') {
+      SetOpenComment(FLine);
       FPos += 2;
       while (FPos < n) {
         if (s[FPos] == '*' && Ch(FPos + 1) == '/') {
           FPos += 2;
+          SetOpenComment(0);
           break;
         }
         if (std::size_t eol = LineEndLength(s, FPos)) {

@@ -55,6 +55,20 @@ class EConvertError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A text that cannot be read to its end as written: a block comment or a
+// string literal without its end. Raised only by scanners that are asked to
+// (SetRaiseFaults); what() is the message, Line() the line where the comment
+// or string starts.
+class EScanError : public std::runtime_error {
+ public:
+  EScanError(const std::string& message, std::int32_t line)
+      : std::runtime_error(message), line_(line) {}
+  std::int32_t Line() const { return line_; }
+
+ private:
+  std::int32_t line_;
+};
+
 // The standard scanner prepares the whole text before the first token: it
 // puts a line marker ("##00001") at the start of every line, blanks the
 // comments and trims the text. Tokens are then read on demand.
@@ -101,6 +115,11 @@ class TScanner {
   bool LineMarkers() const { return FLineMarkers; }
   void SetLineMarkers(bool on) { FLineMarkers = on; }
   TTokenKind TokenKind() const { return FTokenKind; }
+  // Raise EScanError, once, when reading meets a string literal without its
+  // closing quote ("unterminated string") or reaches the end of the text
+  // inside a block comment ("unterminated comment"). Off by default: the
+  // tokens are the same either way.
+  void SetRaiseFaults(bool on) { FRaiseFaults = on; }
 
  protected:
   // Character at a 0-based index; the zero character past the end.
@@ -110,6 +129,11 @@ class TScanner {
   void StartAt(std::string text);
   std::size_t ReadMarker(std::size_t index);
   void CountLineEnds(std::size_t from, std::size_t to);
+  // Remembers a block comment that runs to the end of the text, for the
+  // fault raised when the end is read.
+  void SetOpenComment(std::int32_t line) { FOpenCommentLine = line; }
+  // Raises the fault if the scanner was asked to.
+  void Fault(const char* message, std::int32_t line);
 
   std::string FSource;
   std::size_t FPos = 0;  // 0-based index of the next character
@@ -119,6 +143,8 @@ class TScanner {
   // Set by scanners that count lines while reading: line ends inside a
   // string literal are counted as well.
   bool FCountStringLines = false;
+  bool FRaiseFaults = false;
+  std::int32_t FOpenCommentLine = 0;  // 0: none
 };
 
 // Reads the text as given and treats comments and line ends while skipping
@@ -142,8 +168,14 @@ std::unique_ptr<TScanner> CreateScanner();
 std::unique_ptr<TScanner> CreateScanner(TScannerClass scannerClass);
 
 // The standard scanner's preparation of a text (markers, blanked comments,
-// trimmed ends): what Source() holds after SetText.
-std::string PrepareSource(std::string_view text, bool lineMarkers);
+// trimmed ends): what Source() holds after SetText. When given,
+// openCommentLine receives the line of a block comment that runs to the end
+// of the text (1 without markers), or 0.
+std::string PrepareSource(std::string_view text, bool lineMarkers,
+                          std::int32_t* openCommentLine = nullptr);
+
+// The text without a UTF-8 byte order mark at its start.
+std::string_view SkipByteOrderMark(std::string_view text);
 
 // Integer value of a number text: "%" and up to 31 binary digits, or a
 // decimal with an optional sign that fits 32 bits signed, or "$" and hex

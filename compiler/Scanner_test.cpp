@@ -291,6 +291,65 @@ TEST(Scanner, EndOfText) {
   EXPECT_EQ(ScanAll(fast), (std::vector<Tok>{{1, "a"}, {6, "#"}}));
 }
 
+// With faults raised, a comment or string that runs to the end of the text is
+// reported once, at the line where it starts; the tokens before it and the
+// tokens of a correct text are those of a scanner that raises nothing.
+TEST(Scanner, UnterminatedCommentsAndStringsAreRaisedAtTheirLine) {
+  struct Case {
+    std::string src;
+    std::string fault;  // empty: none
+    int line;
+  } cases[] = {
+      {"a\r\nb /* c\r\nd\r\n", "unterminated comment", 2},
+      {"a\nb\n/*", "unterminated comment", 3},
+      {"a\r\n\"open\r\nx;", "unterminated string", 2},
+      {"x \"", "unterminated string", 1},
+      {"a /* */ b \"s\" // c\r\n/*\r\n*/ c", "", 0},
+  };
+  for (const Case& c : cases)
+    for (TScannerClass cls : kBoth)
+      for (bool stream : {false, true}) {
+        SCOPED_TRACE(testing::PrintToString(c.src) + " " + Name(cls) + (stream ? " stream" : ""));
+        auto quiet = CreateScanner(cls);
+        quiet->SetText(c.src);
+        const std::vector<Tok> all = ScanAll(*quiet);
+        auto s = CreateScanner(cls);
+        s->SetRaiseFaults(true);
+        std::istringstream in(c.src);
+        stream ? s->LoadFromStream(in) : s->SetText(c.src);
+        std::vector<Tok> read;
+        std::string fault;
+        int line = 0;
+        try {
+          for (std::string text; s->NextToken(text), s->TokenKind() != tkEndOfText;)
+            read.push_back({s->TokenKind(), text, s->Line()});
+        } catch (const EScanError& e) {
+          fault = e.what();
+          line = e.Line();
+        }
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(read, std::vector<Tok>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(read.size())));
+        if (c.fault.empty()) {
+          EXPECT_EQ(read, all);
+        }
+        EXPECT_EQ(s->NextToken(), "") << "reported once, then the end";
+        EXPECT_EQ(s->TokenKind(), tkEndOfText);
+      }
+}
+
+TEST(Scanner, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::vector<Tok> expected = {{10, "unit", 1}, {1, "a", 1}, {27, ";", 1}, {6, "\xEF\xBB\xBF", 2}};
+  const std::string src = "\xEF\xBB\xBFunit a;\r\n\xEF\xBB\xBF";
+  for (TScannerClass cls : kBoth) {
+    EXPECT_EQ(Scan(cls, src), expected) << Name(cls);
+    auto s = CreateScanner(cls);
+    std::istringstream in(src);
+    s->LoadFromStream(in);
+    EXPECT_EQ(ScanAll(*s), expected) << Name(cls) << " stream";
+  }
+}
+
 TEST(Scanner, LoadFromFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vexmar_scanner_" + std::to_string(::getpid()));

@@ -48,6 +48,7 @@ const TIffStringList* TIncludedFiles::Strings(const std::string& key) const {
 TCompiler::TCompiler(TSymbolTable* symbols, TStringList* rooms, TStringList* defines,
                      TStringList* killBoard, TIncludedFiles* includedFiles)
     : scanner_(CreateScanner()) {
+    scanner_->SetRaiseFaults(true);
     if (!symbols) ownSymbols_ = std::make_unique<TSymbolTable>();
     if (!rooms) ownRooms_ = std::make_unique<TStringList>(TStringList{"cerberus.rom"});
     if (!defines) ownDefines_ = std::make_unique<TStringList>(TStringList{"VER122"});
@@ -99,6 +100,19 @@ void TCompiler::Compile() {
     // Units start at the declaration level, where nothing is indented; a
     // build that ended inside a function must not shift the next one.
     Indent().clear();
+    try {
+        CompileUnit();
+    } catch (const EScanError& e) {
+        // The rest of the text is a comment or a string: nothing is left to read.
+        Error(e.what(), e.Line());
+    }
+    if (UnitKind == ukIff) return;
+    Symbols().ClearLocals();
+    Message(2, "size of SymbolTable: " + std::to_string(static_cast<long long>(Symbols().Count()) * 160) +
+                   " uint8s");
+}
+
+void TCompiler::CompileUnit() {
     const std::string first = NextToken();
     switch (TokenKind()) {
         case tkUnit: UnitKind = ukUnit; break;
@@ -127,9 +141,6 @@ void TCompiler::Compile() {
     UnitName = NextToken();
     ExpectSemicolon();
     CompileDeclarations();
-    Symbols().ClearLocals();
-    Message(2, "size of SymbolTable: " + std::to_string(static_cast<long long>(Symbols().Count()) * 160) +
-                   " uint8s");
 }
 
 void TCompiler::Finish() {

@@ -231,6 +231,8 @@ private:
     // Reports an error and raises it when the compiler halts on errors.
     void Report(const std::string& text, std::int32_t line, const TSourceLocation& where);
     void SkipToSemicolon();
+    // The unit header and declarations, up to the end of the text.
+    void CompileUnit();
     // Whether the token after the next one is `wcp`.
     bool NextIsWcp();
     // Code generator parts.

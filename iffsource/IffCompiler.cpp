@@ -130,6 +130,7 @@ void TIffCompiler::Run(std::string_view text) {
     types_.clear();
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
+    scanner_->SetRaiseFaults(true);
     scanner_->SetText(text);
     for (;;) {
         const std::string word = Next();
@@ -325,9 +326,27 @@ void TIffCompiler::CopyFile(TSourceLocation where) {
 
 // ---- tokens ------------------------------------------------------------------
 
-std::string TIffCompiler::Next() { return scanner_->NextToken(); }
+std::string TIffCompiler::Next() {
+    try {
+        return scanner_->NextToken();
+    } catch (const EScanError& e) {
+        ScanError(e);
+    }
+}
 
-std::string TIffCompiler::Peek() { return scanner_->Peek(); }
+std::string TIffCompiler::Peek() {
+    try {
+        return scanner_->Peek();
+    } catch (const EScanError& e) {
+        ScanError(e);
+    }
+}
+
+// Reported at the line where the comment or string starts.
+void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
+    scanner_->SetLine(e.Line());
+    Error(e.what(), where);
+}
 
 bool TIffCompiler::TakeIf(std::string_view text) {
     // A quoted "[" or "," is a value, not the sign it spells.

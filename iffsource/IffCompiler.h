@@ -125,6 +125,8 @@ private:
     // "expected PART, but found FOUND"
     [[noreturn]] void ExpectedError(std::string_view part, std::string_view found,
                                     TSourceLocation where = TSourceLocation::current());
+    // A comment or string that runs to the end of the text, at its line.
+    [[noreturn]] void ScanError(const EScanError& e, TSourceLocation where = TSourceLocation::current());
 
     std::string inputFile_;
     std::string outputName_;

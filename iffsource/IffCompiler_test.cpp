@@ -180,6 +180,26 @@ TEST(IffCompilerTest, ErrorsNameTheirLineAndPlace) {
     SetScannerClass(saved);
 }
 
+// A comment or string that runs to the end of the text is an error at its
+// line; a byte order mark before the text is no text.
+TEST(IffCompilerTest, UnterminatedCommentsAndStringsAndByteOrderMarks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"IFF o {\r\n form TEST {\r\n /* x } }\r\n", "[error] line 3: unterminated comment"},
+        {"IFF o {\r\n form TEST {\r\n  chunk DATA {\r\n   cstring \"x } } }\r\n", "[error] line 4: unterminated string"},
+        {"\xEF\xBB\xBFIFF o { form TEST { } }", ""},
+    };
+    const TScannerClass saved = ScannerClass();
+    for (TScannerClass scannerClass : {TScannerClass::Standard, TScannerClass::Fast}) {
+        SetScannerClass(scannerClass);
+        for (const auto& [source, error] : cases) {
+            const auto result = CompileSource(source);
+            EXPECT_EQ(result.error, error) << source;
+            EXPECT_EQ(result.outputs.size(), error.empty() ? 1u : 0u) << source;
+        }
+    }
+    SetScannerClass(saved);
+}
+
 class IffCompilerFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
