@@ -1,10 +1,11 @@
 // The messages page (docs/errors.html) explains every message the programs
 // can print. The message texts are read from the sources: every string
-// literal among the arguments of a call that reports a message (the compiler's
-// Error, Refuse, Hint, Mismatch and level-0 Message, the IFF source compiler's
-// Error and ExpectedError, the exceptions thrown by the container, decoder and
-// platform code, and the lines the programs print) must stand in the page, so
-// that no message ships without its entry.
+// literal among the arguments of a call that reports a message (in the
+// compilers any routine whose name holds Error, Fault, Refuse, Hint, Warn or
+// Mismatch, and the compiler's level-0 Message; the exceptions thrown by the
+// container, decoder and platform code; the decoder's notes; the lines the
+// programs print) must stand in the page, so that no message ships without
+// its entry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -100,8 +101,8 @@ struct TMessageSource {
 
 std::vector<std::pair<std::string, std::string>> MessageTexts() {
     const TMessageSource sources[] = {
-        {"compiler", "\\b(Error|Refuse|Hint|Mismatch|ExpectedError)\\s*\\(|\\bMessage\\(\\s*0\\s*,"},
-        {"iffsource", "\\b(Error|ExpectedError)\\s*\\(|\\bthrow\\s+E\\w*\\s*\\("},
+        {"compiler", "\\b\\w*(Error|Fault|Refuse|Hint|Warn|Mismatch)\\w*\\s*\\(|\\bMessage\\(\\s*0\\s*,"},
+        {"iffsource", "\\b\\w*(Error|Fault|Warn)\\w*\\s*\\(|\\bthrow\\s+E\\w*\\s*\\("},
         {"iff", "\\bthrow\\s+E\\w*\\s*\\("},
         {"decoder", "\\bthrow\\s+E\\w*\\s*\\(|\\bNote\\w*\\s*\\("},
         {"platform", "\\bthrow\\s+E\\w*\\s*\\("},
