@@ -157,6 +157,29 @@ TEST(DocExamples, CompileAsThePagesSay) {
     EXPECT_GT(compiled, 80);
 }
 
+// The tutorial's compile command, run on its whole file, prints the lines the
+// tutorial shows and writes the files it names.
+TEST(DocExamples, TutorialBuildsWhatItShows) {
+    std::string whole, shown;
+    for (const TExample& e : Examples()) {
+        if (e.page != "tutorial.html") continue;
+        if (e.kind == "unit" && e.text.size() > whole.size()) whole = e.text;
+        if (e.kind == "listing" && e.text.find("******* ") != std::string::npos) shown = e.text;
+    }
+    ASSERT_NE(whole, "");
+    ASSERT_NE(shown, "");
+    TTestDir dir;
+    dir.Write("first.pas", whole);
+    std::filesystem::create_directories(dir.Path() + "out");
+    int status = -1;
+    const std::string output = RunCommand("cd " + dir.Path() + " && " + kCompiler + " first.pas -oout", status);
+    EXPECT_EQ(status, 0) << output;
+    std::istringstream lines(shown);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "out/first.mis"));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "out/first.iff"));
+}
+
 // The shipped string file is what its shipped IFF unit builds.
 TEST(DocExamples, SampleStringFileIsBuiltFromItsSource) {
     TTestDir dir;
