@@ -31,7 +31,7 @@ namespace vexmar {
 namespace {
 
 const std::string kDocs = VEXMAR_SOURCE_DIR "/docs/";
-const std::string kCompiler = VEXMAR_BINARY_DIR "/cli/vexmarcc";
+const std::string kCompilerPath = VEXMAR_BINARY_DIR "/cli/vexmarcc";
 
 std::string Unescaped(std::string text) {
     static const std::pair<const char*, const char*> entities[] = {
@@ -100,6 +100,13 @@ std::pair<std::string, std::string> Source(const TExample& e) {
     return {e.text, (std::regex_search(e.text, m, header) ? m[2].str() : std::string("example")) + ".pas"};
 }
 
+// A word of a shell command line, whatever characters the path holds.
+std::string Quoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string RunCommand(const std::string& commandLine, int& status) {
     std::string output;
     FILE* pipe = ::popen((commandLine + " 2>&1").c_str(), "r");
@@ -137,14 +144,14 @@ TEST(DocExamples, CompileAsThePagesSay) {
                 dir.Write(f, "unit " + std::filesystem::path(f).stem().string() + ";\n");
             }
         }
-        const std::string env = "VEXMAR_CONFIG_DIR=" + dir.Path() + "config ";
+        const std::string env = "VEXMAR_CONFIG_DIR=" + Quoted(dir.Path() + "config") + " ";
         std::filesystem::create_directories(dir.Path() + "wcp/mission");
         int status = -1;
-        RunCommand(env + kCompiler + " -apcwcp=" + dir.Path() + "wcp", status);
+        RunCommand(env + Quoted(kCompilerPath) + " " + Quoted("-apcwcp=" + dir.Path() + "wcp"), status);
         ASSERT_EQ(status, 0);
         const auto [source, name] = Source(e);
         const std::string file = dir.Write(name, source);
-        const std::string output = RunCommand(env + kCompiler + " " + file + " -o" + dir.Path(), status);
+        const std::string output = RunCommand(env + Quoted(kCompilerPath) + " " + Quoted(file) + " " + Quoted("-o" + dir.Path()), status);
         if (e.error.empty()) {
             EXPECT_EQ(status, 0) << output;
             EXPECT_EQ(output.find("ERROR: "), std::string::npos) << output;
@@ -172,7 +179,7 @@ TEST(DocExamples, TutorialBuildsWhatItShows) {
     dir.Write("first.pas", whole);
     std::filesystem::create_directories(dir.Path() + "out");
     int status = -1;
-    const std::string output = RunCommand("cd " + dir.Path() + " && " + kCompiler + " first.pas -oout", status);
+    const std::string output = RunCommand("cd " + Quoted(dir.Path()) + " && " + Quoted(kCompilerPath) + " first.pas -oout", status);
     EXPECT_EQ(status, 0) << output;
     std::istringstream lines(shown);
     for (std::string line; std::getline(lines, line);) EXPECT_NE(output.find(line + "\n"), std::string::npos) << line << "\n" << output;
@@ -185,7 +192,7 @@ TEST(DocExamples, SampleStringFileIsBuiltFromItsSource) {
     TTestDir dir;
     int status = -1;
     const std::string output =
-        RunCommand(kCompiler + " " VEXMAR_SOURCE_DIR "/examples/names.pas -o" + dir.Path(), status);
+        RunCommand(Quoted(kCompilerPath) + " " + Quoted(VEXMAR_SOURCE_DIR "/examples/names.pas") + " " + Quoted("-o" + dir.Path()), status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(ReadFileBytes(dir.Path() + "names.eng"), ReadFileBytes(VEXMAR_SOURCE_DIR "/examples/names.eng"));
 }
