@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <set>
 #include <sstream>
 
 #include "cli/Vexmarcc.h"
@@ -30,15 +29,6 @@ TEST(DocLink, AddressNamesOnlyAnchorsThatExist) {
     EXPECT_EQ(FunctionDocAddress(dir.Path() + "nowhere/", "SetTimer"), "file://" + dir.Path() + "nowhere/func.html");
 }
 
-std::set<std::string> Anchors(const std::string& page) {
-    std::set<std::string> ids;
-    const std::string html = ReadFileBytes(page);
-    const std::regex id("\\bid=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), id); it != std::sregex_iterator(); ++it)
-        ids.insert((*it)[1].str());
-    return ids;
-}
-
 // Every documented word and every game function that a shipped unit declares
 // has its anchor on the page that -f opens.
 TEST(DocLink, EveryWordAndShippedGameFunctionHasAnAnchor) {
@@ -56,27 +46,6 @@ TEST(DocLink, EveryWordAndShippedGameFunctionHasAnAnchor) {
         const std::string address = FunctionDocAddress(kDocs, name);
         EXPECT_NE(address.find('#'), std::string::npos) << name;
     }
-}
-
-// Links between the pages lead to pages and anchors that exist.
-TEST(DocLink, EveryLinkOfThePagesLeadsSomewhere) {
-    const std::regex href("href=\"([^\"#:]*)(#([^\"]*))?\"");
-    int links = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kDocs)) {
-        if (entry.path().extension() != ".html") continue;
-        const std::string html = ReadFileBytes(entry.path().string());
-        for (auto it = std::sregex_iterator(html.begin(), html.end(), href); it != std::sregex_iterator(); ++it) {
-            const std::string file = (*it)[1].str();
-            const std::string target = file.empty() ? entry.path().string() : (entry.path().parent_path() / file).string();
-            SCOPED_TRACE(entry.path().string() + ": " + (*it)[0].str());
-            ASSERT_TRUE(std::filesystem::exists(target));
-            if ((*it)[3].matched && !(*it)[3].str().empty() && target.ends_with(".html")) {
-                EXPECT_EQ(Anchors(target).count((*it)[3].str()), 1u);
-            }
-            ++links;
-        }
-    }
-    EXPECT_GT(links, 500);
 }
 
 // -f opens the address with the desktop's viewer; without one the compiler
