@@ -60,6 +60,7 @@ private:
     bool optimize_ = true;
     bool lineMarkers_ = true;
     bool listSearchPath_ = false;
+    std::string shownIffError_;  // the IFF source compiler's error, printed by its callback
 };
 
 // A file name is never mistaken for an option: the first parameter is an
@@ -182,7 +183,8 @@ int TDriver::Compile(const std::string& source) {
     try {
         return BuildUnit(source);
     } catch (const std::exception& e) {
-        Line(e.what());
+        // An error of the IFF source compiler was printed by its message callback already.
+        if (e.what() != shownIffError_) Line(e.what());
         Line("couldn't compile " + source);
         return esFailed;
     }
@@ -212,7 +214,11 @@ int TDriver::BuildUnit(std::string source) {
     compiler_.Finish();
     std::string linked = compiler_.Link();
     CompileLinkedText(
-        linked, [this](int, const std::string& text) { Line(text); },
+        linked,
+        [this](int kind, const std::string& text) {
+            Line(text);
+            if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
+        },
         [this](const std::string& stream, const std::string& name) {
             SaveOutputFile(name, stream);
             Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");

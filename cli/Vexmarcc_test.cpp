@@ -175,6 +175,16 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
          "src.pas -oout", esFailed, {"[m, 5] ERROR: unterminated comment"}, {"m.mis"}},
         {"mission m;\r\nconst a = 1;\r\n\r\nconst c = \"lost;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.pas -oout",
          esFailed, {"[m, 4] ERROR: unterminated string"}, {"expected"}},
+        // Declared names and coordinates that the IFF stage could not read back.
+        {"mission m;\r\nvar i, end;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.pas -oout", esFailed,
+         {"[m, 2] ERROR: expected \"<Identifier>\" but found \"end\""}, {"[error]"}},
+        {"mission m;\r\nvar );\r\n", "src.pas -oout", esFailed, {"[m, 2] ERROR: expected \"<Identifier>\" but found \")\""},
+         {"[error]"}},
+        {"mission m;\r\nobject o (Ship)\r\n  x: 1; y: $10; z: 0;\r\nend;\r\n", "src.pas -oout", esFailed,
+         {"[m, 3] ERROR: \"$10\" is not a valid floating point value"}, {"[error]"}},
+        // An error of the IFF stage is printed once.
+        {"iff \"m.bin\";\r\n{ FORM \"TEST\" { CHUNK \"DATA\" { long x } } }\r\n", "src.pas -oout", esFailed,
+         {"[error] line 3: x is not a valid integer value.", "couldn't compile src.pas"}, {}},
         // A byte order mark before the header.
         {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
     };

@@ -236,6 +236,18 @@ void TCompiler::Expect(const std::string& text, bool exact, TSourceLocation wher
     if (exact ? token != text : UpperCase(token) != UpperCase(text)) Mismatch(text, token, where);
 }
 
+std::string TCompiler::DeclaredName(TSourceLocation where) {
+    std::string name = NextToken();
+    CheckDeclaredName(name, where);
+    return name;
+}
+
+// Declared names stand unquoted in the generated text, where only an
+// identifier reads back as a name.
+void TCompiler::CheckDeclaredName(const std::string& name, TSourceLocation where) {
+    if (TokenKind() != tkIdentifier) Mismatch("<Identifier>", name, where);
+}
+
 void TCompiler::ExpectSemicolon(TSourceLocation where) {
     const std::string token = NextToken();
     if (TokenKind() != tkSemicolon) Mismatch(";", token, where);
@@ -417,6 +429,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
             isStatic = true;
             name = NextToken();
         }
+        CheckDeclaredName(name);
         if (isStatic && scope != skLocalVariable) Error("Only local variables can be static!");
         const std::int32_t kind = isStatic && scope == skLocalVariable ? skStaticVariable : scope;
         DeclareVariable(name, kind);
@@ -443,7 +456,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
 void TCompiler::CompileConstants(std::int32_t kind) {
     NextToken();  // const
     for (;;) {
-        const std::string name = NextToken();
+        const std::string name = DeclaredName();
         Expect("=", true);
         const std::string value = ParseConstant(2);
         DeclareConstant(name, value, kind);
@@ -458,7 +471,7 @@ void TCompiler::CompileFunction() {
     Symbols().ClearLocals();
     StackDepth = 0;
     BreakTargets.clear();
-    const std::string name = NextToken();
+    const std::string name = DeclaredName();
     CurrentFunction = name;
     const std::int32_t line = CurrentLine();
     int params = 0;
@@ -466,7 +479,7 @@ void TCompiler::CompileFunction() {
         NextToken();
         if (PeekKind() != tkCloseParen) {
             for (;;) {
-                DeclareParameter(NextToken());
+                DeclareParameter(DeclaredName());
                 ++params;
                 const TTokenKind next = PeekKind();
                 if (next == tkCloseParen || next == tkEndOfText) break;

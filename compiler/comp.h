@@ -143,6 +143,12 @@ public:
     void Expect(const std::string& text, bool exact,
                 TSourceLocation where = TSourceLocation::current());
     void ExpectSemicolon(TSourceLocation where = TSourceLocation::current());
+    // Reads the name of a declaration; a token other than an identifier is
+    // reported as a mismatch with "<Identifier>" (and returned when the
+    // compiler recovers).
+    std::string DeclaredName(TSourceLocation where = TSourceLocation::current());
+    // The same check of a name just read.
+    void CheckDeclaredName(const std::string& name, TSourceLocation where = TSourceLocation::current());
     void ExpectComma(TSourceLocation where = TSourceLocation::current());
     void Mismatch(const std::string& expected, const std::string& found,
                   TSourceLocation where = TSourceLocation::current());

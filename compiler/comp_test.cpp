@@ -124,6 +124,15 @@ TEST(Compiler, DeclarationErrors) {
         {"unit u; function f; var a1, a2, a3, a4, a5, a6, a7, a8, a9; begin end;", "Expression too complex"},
         {"unit u; function f; var a1, a2, a3, a4, a5, a6, a7, a8; begin a1 := 1 + 2; end;",
          "Expression too complex"},
+        // Declared names must read back as names from the generated text.
+        {"unit u; var i, end;", "expected \"<Identifier>\" but found \"end\""},
+        {"unit u; var );", "expected \"<Identifier>\" but found \")\""},
+        {"unit u; var static 5;", "expected \"<Identifier>\" but found \"5\""},
+        {"unit u; const \"c\" = 1;", "expected \"<Identifier>\" but found \"c\""},
+        {"unit u; function iff; begin end;", "expected \"<Identifier>\" but found \"iff\""},
+        {"unit u; function f(a, [); begin end;", "expected \"<Identifier>\" but found \"[\""},
+        {"mission m; object ( ; ", "expected \"<Identifier>\" but found \"(\""},
+        {"mission m; objective begin hidden: 0;", "expected \"<Identifier>\" but found \"begin\""},
     };
     for (const auto& [source, error] : cases) {
         TTestCompile t;

@@ -88,7 +88,7 @@ public:
     }
 
     // `word` ":" then a coordinate, taken literally: one token, with a sign
-    // token ("+", "-" or "or") joined to it.
+    // token ("+", "-" or "or") joined to it; it must be a floating-point number.
     std::string Coordinate(const char* word) {
         DirectivePoints();
         TErrorWatch watch(c_);
@@ -98,7 +98,9 @@ public:
         if (!watch.Raised()) {
             value = c_.NextToken();
             if (value == "+" || value == "-" || LowerCase(value) == "or") value += c_.NextToken();
-            c_.ExpectSemicolon();
+            // Copied into the generated text as a float value, which must read back.
+            if (!IffFloatValue(value)) c_.Error("\"" + value + "\" is not a valid floating point value");
+            if (!watch.Raised()) c_.ExpectSemicolon();
         }
         if (watch.Raised()) Resync();
         return value;
@@ -211,7 +213,7 @@ std::string TCompiler::ModelString() {
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
     NextToken();  // object
-    const std::string name = NextToken();
+    const std::string name = DeclaredName();
     // A forward declaration gives way to the declaration that follows it.
     if (const TSymbol* previous = Symbols().Find(name); previous && previous->Kind == skObject &&
                                                           previous->Value == 0)
@@ -311,7 +313,7 @@ void TCompiler::CompileObject() {
 void TCompiler::CompileObjective() {
     TObjectReader reader(*this);
     NextToken();  // objective
-    const std::string name = NextToken();
+    const std::string name = DeclaredName();
     TSymbol objective = NewSymbol(name, skObjective);
     objective.Text = std::to_string(Data.ObjectiveLines.size() / kObjectiveLines);
     AddSymbol(objective);

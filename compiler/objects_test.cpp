@@ -53,9 +53,8 @@ TEST(Objects, HeaderTypeAndName) {
         {"object S(Capship) obj: \"tigershark\"; x: 0; y: 0; z: 0; end;", "tigershark", 26, "S", "0 0 0"},
         {"const M = \"bigboat\"; object S(CLUSTER) OBJ: M; X: 0; Y: 0; Z: 0; END;", "bigboat", 29, "S", "0 0 0"},
         {"object S(SHIP) as \"Alpha 1\" x: 0; y: 0; z: 0; end;", "", 20, "Alpha 1", "0 0 0"},
-        {"const MYCONST = 5; object P(NAVPOINT) x: -10.5; y: MYCONST; z: + 7; end;", "NAVPOINT", 21, "P",
-         "-10.5 MYCONST +7"},
-        {"object G(ghost) x: 1.5E+3; y: $10; z: or 1; end;", "GHOST", 27, "G", "1.5E+3 $10 or1"},
+        {"object P(NAVPOINT) x: -10.5; y: 5; z: + 7; end;", "NAVPOINT", 21, "P", "-10.5 5 +7"},
+        {"object G(ghost) x: 1.5E+3; y: 16; z: - 1; end;", "GHOST", 27, "G", "1.5E+3 16 -1"},
     };
     for (const auto& c : cases) {
         TTestCompile t;
@@ -344,6 +343,12 @@ TEST(Objects, ErrorTexts) {
          "\"r\" is not a valid floating point value"},
         {"mission m; object A(SHIP) x: 0; y: 0; z: 0; color: 1, 2, q, 4; end;",
          "\"q\" is not a valid floating point value"},
+        // Coordinates are copied into the text as float values, which must read back.
+        {"mission m; const MYCONST = 5; object P(NAVPOINT) x: 0; y: MYCONST; z: 0; end;",
+         "\"MYCONST\" is not a valid floating point value"},
+        {"mission m; object G(ghost) x: $10; y: 0; z: 0; end;", "\"$10\" is not a valid floating point value"},
+        {"mission m; object G(ghost) x: 0; y: 0; z: or 1; end;", "\"or1\" is not a valid floating point value"},
+        {"mission m; object G(ghost) x: 0; y: 1e39; z: 0; end;", "\"1e39\" is not a valid floating point value"},
         {"mission m; object A(SHIP) x: 0; y: 0; z: 0; direction: 1, 2; end;",
          "expected \",\" but found \";\""},
         {"mission m; object A(SHIP) x: 0; y: 0; z: 0; pilot 1; end;", "expected \":\" but found \"1\""},

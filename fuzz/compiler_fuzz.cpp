@@ -12,11 +12,7 @@
 // Compiler errors are ECompiler; conversion, file and reader errors pass
 // through as EConvertError, EPlatform and EIffReader. A unit compiled without
 // any error (other than an iff unit, whose text is the author's) must link into
-// a text that the IFF source compiler accepts, with two exceptions that the
-// language allows: object coordinates are copied as written, unchecked, so one
-// that is no number fails only there; and a declaration takes any token as its
-// name (`var );`), which the IFF text then cannot hold.
-#include <cctype>
+// a text that the IFF source compiler accepts.
 #include <cstdint>
 #include <string>
 
@@ -54,22 +50,8 @@ void PrepareScratch(const std::string& dir) {
 struct TRun {
     bool errors = false;
     bool iffUnit = false;
-    bool oddNames = false;  // a symbol named by a token that is no identifier
     std::string linked;
 };
-
-bool IsIdentifier(const std::string& name) {
-    if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
-    for (char ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_') return false;
-    return true;
-}
-
-bool HasOddNames(TCompiler& c) {
-    for (int i = 0; i < c.Symbols().Count(); ++i)
-        if (!IsIdentifier(c.Symbols().RefAt(i).Name)) return true;
-    return false;
-}
 
 void CompileUnit(TCompiler& c, std::string_view source, TRun& run) {
     c.SetSource(std::string(source));
@@ -118,7 +100,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         // Errors are reported even when the build is quiet or shows level 0 only.
         run.errors = run.errors || c.LastErrorLine >= 0;
-        run.oddNames = HasOddNames(c);
     }
     fuzz::CheckScanHandlesFree();
     if (run.linked.empty()) return 0;
@@ -133,8 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const EIffWriter& e) {
         iffError = e.what();
     }
-    const bool coordinate = iffError.ends_with("is not a valid floating point value.");
-    if (!iffError.empty() && !run.errors && !run.iffUnit && !coordinate && !run.oddNames)
+    if (!iffError.empty() && !run.errors && !run.iffUnit)
         fuzz::Fail("a unit compiled without errors links into a text the IFF source compiler refuses: " + iffError +
                    "\n" + run.linked);
     return 0;
