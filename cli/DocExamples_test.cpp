@@ -20,11 +20,13 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/TestDir.h"
 
 namespace vexmar {
@@ -95,9 +97,12 @@ std::pair<std::string, std::string> Source(const TExample& e) {
                 "example.pas"};
     // A complete unit is saved under its own name, so that its output files
     // and any unit that includes it find it.
-    static const std::regex header("^\\s*(mission|sector|series|unit|project)\\s+(\\w+)", std::regex::icase);
-    std::smatch m;
-    return {e.text, (std::regex_search(e.text, m, header) ? m[2].str() : std::string("example")) + ".pas"};
+    std::istringstream words(e.text);
+    std::string kind, name;
+    words >> kind >> name;
+    static const std::set<std::string> kinds = {"mission", "sector", "series", "unit", "project"};
+    if (!kinds.count(LowerCase(kind))) return {e.text, "example.pas"};
+    return {e.text, name.substr(0, name.find(';')) + ".pas"};
 }
 
 // A word of a shell command line, whatever characters the path holds.
