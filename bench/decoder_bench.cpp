@@ -7,6 +7,7 @@
 #include <string>
 
 #include "iff/IffTesting.h"
+#include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
 
 namespace {
@@ -33,7 +34,9 @@ std::string GeneratedFile(int scale) {
     return Form("MESH", body);
 }
 
-void BM_Decode(benchmark::State& state, bool exact) {
+// `check`: the text is also built in memory and compared with the file, as
+// vexmar-iff and the IDE do after every decode.
+void BM_Decode(benchmark::State& state, bool exact, bool check = false) {
     const std::string file = GeneratedFile(static_cast<int>(state.range(0)));
     vexmar::TIffDecodeSettings settings;
     settings.Exact = exact;
@@ -42,6 +45,7 @@ void BM_Decode(benchmark::State& state, bool exact) {
         std::string text = vexmar::DecodeIff(file, "bench.iff", settings);
         textSize = text.size();
         benchmark::DoNotOptimize(text.data());
+        if (check) benchmark::DoNotOptimize(vexmar::CheckDecodedText(text, file).Same);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
     state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
@@ -50,8 +54,12 @@ void BM_Decode(benchmark::State& state, bool exact) {
 
 void BM_DecodeDefault(benchmark::State& state) { BM_Decode(state, false); }
 void BM_DecodeExact(benchmark::State& state) { BM_Decode(state, true); }
+void BM_DecodeDefaultChecked(benchmark::State& state) { BM_Decode(state, false, true); }
+void BM_DecodeExactChecked(benchmark::State& state) { BM_Decode(state, true, true); }
 
 BENCHMARK(BM_DecodeDefault)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExact)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeDefaultChecked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeExactChecked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cli/IffCalls.h"
 #include "cli/Vexmarcc.h"
 #include "compiler/build.h"
+#include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
@@ -24,7 +25,7 @@ const char* const kUsage =
     "  -x           exact: every value in a form that builds back to the same bytes\n"
     "  -            writes the texts to standard output instead\n"
     "build   compiles IFF source text into its binary IFF files\n"
-    "  -o<dir>      directory for output names without one (default: the current directory)\n";
+    "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n";
 
 struct TToolCommand {
     std::string Name;
@@ -66,10 +67,11 @@ std::string ParseParams(const std::vector<std::string>& params, TToolCommand& co
 }
 
 void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> notes;
-    std::string text = DecodeIffFile(file, command.Decode, &notes);
-    for (const std::string& note : notes)
+    TCheckedDecode decoded = DecodeIffFileChecked(file, command.Decode);
+    const std::string& text = decoded.Text;
+    for (const std::string& note : decoded.Notes)
         err << "vexmar-iff: " << file << ": warning: the text does not rebuild the same bytes: " << note << "\n";
+    if (!decoded.Warning.empty()) err << "vexmar-iff: " << file << ": warning: " << decoded.Warning << "\n";
     if (command.ToOutput) {
         out << text;
         return;
@@ -81,9 +83,10 @@ void DecodeOne(const TToolCommand& command, const std::string& file, std::ostrea
 void BuildOne(const TToolCommand& command, const std::string& file, std::ostream& out) {
     TIffCompiler compiler;
     compiler.OnOutput = [&](const std::string& stream, const std::string& outputName) {
+        // With -o every output goes into that directory, whatever the text names.
         std::string name = NormalizeSeparators(outputName);
-        if (ExtractFilePath(name).empty()) name = command.OutputDir + name;
-        SaveOutputFile(name, stream);
+        if (!command.OutputDir.empty()) name = command.OutputDir + ExtractFileName(name);
+        SaveOutputFile(name, stream, file);
         out << "wrote " << name << " (" << FormatThousands(stream.size()) << " bytes)\n";
     };
     compiler.SetInputFile(file);

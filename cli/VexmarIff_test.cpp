@@ -2,16 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
 #include <sstream>
 
+#include "cli/Vexmarcc.h"
 #include "iff/IffTesting.h"
 #include "decoder/iffd.h"
 #include "iffsource/IffCompilerTesting.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 #include "platform/TestDir.h"
 
 namespace vexmar {
@@ -68,11 +75,19 @@ TEST_F(VexmarIffTest, DecodesBesideTheInputOrToOutput) {
     EXPECT_EQ(ReadFileBytes(good + ".pas"), expected);
     EXPECT_EQ(out_.str(), "wrote " + good + ".pas (" + std::to_string(expected.size()) + " bytes)\n");
     EXPECT_EQ(err_.str(), "vexmar-iff: " + bad + ": Read beyond end of file at offset 14\n" + "vexmar-iff: " + dir_.Path() +
-                              "none.mis: cannot open file " + dir_.Path() + "none.mis\n");
+                              "none.mis: cannot open file " + dir_.Path() + "none.mis: No such file or directory\n");
 
     EXPECT_EQ(Run({"decode", "-", good, good}), 0);
     EXPECT_EQ(out_.str(), expected + expected);
     EXPECT_EQ(err_.str(), "");
+
+    // -m sets the largest chunk printed inline.
+    EXPECT_EQ(Run({"decode", "-", "-m2", good}), 0) << err_.str();
+    EXPECT_EQ(out_.str(), Lines({"IFF \"" + good + "\"", "{", "  FORM \"MISN\"", "  {", "    CHUNK \"VERS\"", "    {",
+                                 "      // offset: C", "      // size: 4", "      file \"" + TempDir() + "_VERS_C\"",
+                                 "    }", "  }", "}"}));
+    EXPECT_EQ(Run({"decode", "-", "-m4", good}), 0);
+    EXPECT_EQ(out_.str(), expected);
 }
 
 TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
@@ -80,12 +95,98 @@ TEST_F(VexmarIffTest, BuildsIntoTheOutputDirectory) {
     std::string source = dir_.Write("a.txt", "IFF \"a.iff\" { form MISN { chunk VERS { long 1 } } }\r\n"
                                              "IFF \"" + dir_.Path() + "b.iff\" { form MISN { } }\r\n");
     EXPECT_EQ(Run({"build", source, "-o" + dir_.Path() + "out"}), 0) << err_.str();
-    EXPECT_EQ(out_.str(), "wrote " + dir_.Path() + "out/a.iff (24 bytes)\nwrote " + dir_.Path() + "b.iff (12 bytes)\n");
+    // With -o every output goes into that directory under its file name, also one named with a directory.
+    EXPECT_EQ(out_.str(), "wrote " + dir_.Path() + "out/a.iff (24 bytes)\nwrote " + dir_.Path() + "out/b.iff (12 bytes)\n");
     EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), Form("MISN", Chunk("VERS", Le32(1))));
+    EXPECT_FALSE(FileExists(dir_.Path() + "b.iff"));
+    const std::string relative = dir_.Write("orig/c.txt", "IFF \"../orig/x.mis\" { form MISN { } }\r\n");
+    const std::string original = dir_.Write("orig/x.mis", "the original");
+    EXPECT_EQ(Run({"build", relative, "-o" + dir_.Path() + "out"}), 0) << err_.str();
+    EXPECT_EQ(ReadFileBytes(original), "the original");
+    EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/x.mis"), Form("MISN", ""));
 
     std::string broken = dir_.Write("broken.txt", "IFF \"c.iff\" { form MISN { chunk VERS { long x } } }");
     EXPECT_EQ(Run({"build", broken, "-o" + dir_.Path() + "out"}), 1);
     EXPECT_EQ(err_.str(), "vexmar-iff: " + broken + ": [error] line 1: x is not a valid integer value.\n");
+
+    // A failed build leaves the earlier output of the same name as it was,
+    // with nothing beside it: a text error, and a write that fails (EFBIG).
+    const std::string earlier = ReadFileBytes(dir_.Path() + "out/a.iff");
+    auto outputs = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.Path() + "out"))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = outputs();
+    std::string again = dir_.Write("again.txt", "IFF \"a.iff\" { form MISN { chunk VERS { long 2 } chunk X { long x } } }");
+    EXPECT_EQ(Run({"build", again, "-o" + dir_.Path() + "out"}), 1);
+    EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
+    dir_.Write("big.dat", std::string(64 * 1024, 'x'));
+    std::string large = dir_.Write("large.txt", "IFF \"a.iff\" { form MISN { chunk DATA { file \"" + dir_.Path() + "big.dat\" } } }");
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limit{16 * 1024, saved.rlim_max};
+    auto* oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const int status = Run({"build", large, "-o" + dir_.Path() + "out"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, 1) << out_.str();
+    EXPECT_NE(err_.str().find("cannot write file " + dir_.Path() + "out/a.iff"), std::string::npos) << err_.str();
+    EXPECT_EQ(ReadFileBytes(dir_.Path() + "out/a.iff"), earlier);
+    EXPECT_EQ(outputs(), before);
+}
+
+// Inputs and outputs that cannot be used fail with the reason and write nothing.
+TEST_F(VexmarIffTest, FailuresSayWhyAndWriteNothing) {
+    const std::string folder = dir_.Path() + "folder";
+    std::filesystem::create_directories(folder);
+    const std::string self = dir_.Write("self.txt", "IFF \"self.txt\" { form MISN { } }");
+    const std::string unnamed = dir_.Write("unnamed.txt", "IFF \"\" { form MISN { } }");
+    struct Case {
+        std::vector<std::string> params;
+        std::string error;
+    } cases[] = {
+        {{"decode", folder}, folder + ": cannot read file " + folder + ": Is a directory"},
+        {{"build", folder}, folder + ": cannot read file " + folder + ": Is a directory"},
+        {{"build", unnamed}, unnamed + ": cannot write file \"\": No such file or directory"},
+        {{"build", self, "-o" + dir_.Path()},
+         self + ": cannot write file " + self + ": the output would overwrite the source " + self},
+    };
+    const std::string here = CurrentDir();
+    ASSERT_EQ(::chdir(dir_.Path().c_str()), 0);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.params), 1) << c.error;
+        EXPECT_EQ(err_.str(), "vexmar-iff: " + c.error + "\n");
+        EXPECT_EQ(out_.str(), "");
+    }
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    EXPECT_FALSE(FileExists(folder + ".pas"));
+    EXPECT_EQ(ReadFileBytes(self), "IFF \"self.txt\" { form MISN { } }");
+}
+
+// Every decoded text is built in memory and compared with its file; a text
+// that does not give the file back is reported with the place, and the
+// decode still succeeds.
+TEST_F(VexmarIffTest, DecodeWarnsWhenTheTextDoesNotRebuildTheFile) {
+    std::ostringstream compilerOutput;
+    ASSERT_EQ(RunVexmarcc({VEXMAR_SOURCE_DIR "/examples/demo.pas", "-o" + dir_.Path()}, compilerOutput), 0)
+        << compilerOutput.str();
+    const std::string mission = dir_.Path() + "demo.mis";
+    const std::string original = ReadFileBytes(mission);
+    EXPECT_EQ(Run({"decode", mission}), 0);
+    EXPECT_EQ(err_.str(), "vexmar-iff: " + mission +
+                              ": warning: the text does not rebuild the same bytes: the first difference is at offset "
+                              "14, in chunk \"VERS\" at offset C (it builds 1,358 bytes, the file has 1,360); decode with "
+                              "-x for an exact text\n");
+    EXPECT_EQ(Run({"decode", "-x", mission}), 0);
+    EXPECT_EQ(err_.str(), "");
+    // The check wrote nothing: the exact text builds the very file.
+    std::filesystem::remove(mission);
+    ASSERT_EQ(Run({"build", mission + ".pas"}), 0) << err_.str();
+    EXPECT_EQ(ReadFileBytes(mission), original);
 }
 
 // Decoding with -x and building the text gives back the very bytes, for files

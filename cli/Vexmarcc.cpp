@@ -49,7 +49,8 @@ private:
     void ListSearchPath();
     void ListPathConstants();
     bool RemovePathConstant(const std::string& name);
-    void AddStoredPathConstant(const std::string& arg);
+    // Stores name=path; false (reported) when there is no "=" or no name.
+    bool AddStoredPathConstant(const std::string& param, const std::string& arg);
     bool OpenDocumentation(const std::string& name);
     void Line(const std::string& text) { out_ << text << '\n'; }
 
@@ -65,6 +66,11 @@ private:
 
 // A file name is never mistaken for an option: the first parameter is an
 // option only when it is written as one ("-x", or "/x" without a further "/").
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool LooksLikeOption(const std::string& param) {
     if (param.size() < 2) return false;
     if (param[0] == '-') return true;
@@ -73,6 +79,10 @@ bool LooksLikeOption(const std::string& param) {
 
 TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool first) {
     if (first && !LooksLikeOption(param)) return TOptionResult::Go;
+    if (param.size() < 2) {
+        Line("Invalid option: \"" + param + "\"");
+        return TOptionResult::Go;
+    }
     std::string arg = param.size() > 2 ? param.substr(2) : "";
     char letter = param.size() > 1 ? static_cast<char>(std::tolower(static_cast<unsigned char>(param[1]))) : 0;
     switch (letter) {
@@ -80,6 +90,11 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
         verbose_ = false;
         return TOptionResult::Go;
     case 'o':
+        // An empty directory would become "/", the root.
+        if (Trimmed(arg).empty()) {
+            Line("Invalid option: \"" + param + "\" (the output path is empty)");
+            return TOptionResult::Usage;
+        }
         outputDir_ = arg;
         return TOptionResult::Go;
     case 'f':
@@ -111,7 +126,7 @@ TDriver::TOptionResult TDriver::ThreeLetterOption(const std::string& param, bool
         ListPathConstants();
         return done;
     } else if (word == "apc") {
-        AddStoredPathConstant(arg);
+        if (!AddStoredPathConstant(param, arg)) return TOptionResult::Usage;
         return done;
     } else if (word == "rpc") {
         if (!RemovePathConstant(arg) && first) return TOptionResult::Failed;
@@ -135,11 +150,15 @@ void TDriver::ListPathConstants() {
     for (const TPathConstant& c : PathConstants()) Line("$" + c.Name + "$: " + c.Directory);
 }
 
-void TDriver::AddStoredPathConstant(const std::string& arg) {
-    std::size_t eq = arg.find('=');
-    std::string name = arg.substr(0, eq);
-    std::string dir = eq == std::string::npos ? "" : arg.substr(eq + 1, kMaxConstantDirectory);
-    TRegistryStore().WriteValue(kVexmarKey, name, dir);
+bool TDriver::AddStoredPathConstant(const std::string& param, const std::string& arg) {
+    const std::size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        Line("Invalid option: \"" + param + "\" (" + (eq == 0 ? "the constant has no name" : "expected -apc<name=path>") +
+             ")");
+        return false;
+    }
+    TRegistryStore().WriteValue(kVexmarKey, arg.substr(0, eq), arg.substr(eq + 1, kMaxConstantDirectory));
+    return true;
 }
 
 bool TDriver::RemovePathConstant(const std::string& name) {
@@ -205,8 +224,10 @@ int TDriver::BuildUnit(std::string source) {
         Line(ExtractFileName(NormalizeSeparators(source)) + " not found!");
         return esFailed;
     }
+    CheckOutputDirectory(compiler_.OutputPath);
     Line("compiling " + source + "...");
-    std::string text = ReadFileBytes(*ResolveExisting(source));
+    const std::string sourceFile = *ResolveExisting(source);
+    std::string text = ReadFileBytes(sourceFile);
     compiler_.LineMarkers = lineMarkers_;
     compiler_.SetSource(text);
     compiler_.SetFileName(source);
@@ -219,8 +240,8 @@ int TDriver::BuildUnit(std::string source) {
             Line(text);
             if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
         },
-        [this](const std::string& stream, const std::string& name) {
-            SaveOutputFile(name, stream);
+        [this, &sourceFile](const std::string& stream, const std::string& name) {
+            SaveOutputFile(name, stream, sourceFile);
             Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");
         });
     if (listSearchPath_) ListSearchPath();

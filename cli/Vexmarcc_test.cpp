@@ -10,7 +10,10 @@
 
 #include <sstream>
 
+#include "compiler/comp.h"
 #include "compiler/special_path.h"
+#include "iff/IffTesting.h"
+#include "iff/crc32.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
@@ -21,6 +24,29 @@ namespace {
 
 const char* const kMission =
     "mission m;\r\nvar flag = 2;\r\nfunction Main;\r\nbegin\r\n  flag := flag + 1;\r\nend;\r\n";
+
+std::string Words(std::initializer_list<std::uint32_t> words) {
+    std::string bytes;
+    for (std::uint32_t w : words) bytes += fixture::Le32(w);
+    return bytes;
+}
+
+// The file written for kMission: the mission templates around its one
+// optimized function.
+std::string OptimizedMission() {
+    using fixture::Chunk, fixture::Form, fixture::Z;
+    const std::uint32_t flag = NameHash("flag"), main = NameHash("Main"), objType = NameHash("_ObjType_DO_NOT_MODIFY");
+    const std::string typeProperty = Form("PROP", Chunk(objType, fixture::Le32(16)));
+    return Form("MISN",
+                Chunk("VERS", std::string("\x02\x01\x00\x01", 4) + Words({361, 1, 1, 1, 0, 0})) +
+                    Form("PLST", typeProperty + typeProperty) + Chunk("FLGS", Words({flag, 0xEB1003A3, 2})) +
+                    Chunk("FUNC", Words({main, 0, 0, 72, 0xE3877404, 1, 0xFFC58608, 24, flag, 0x5414BB08, 9, 1,
+                                         0xFFC58608, 8, 24, 0x4F48E10C, 8, 8, 9, 0xFFC58608, flag, 8})) +
+                    Form("SCTR", Chunk("ID__", Z("e.sec")) + Form("OBJS", "")) +
+                    Form("ROOM", Chunk("ID__", Z("cerberus.rom")))) +
+           Form("EDTR", Chunk("CRCS", Words({4, objType, NameHash("FLO_Main"), flag, main}) +
+                                          Z("_ObjType_DO_NOT_MODIFY") + Z("FLO_Main") + Z("flag") + Z("Main")));
+}
 
 class VexmarccTest : public ::testing::Test {
 protected:
@@ -48,7 +74,7 @@ TEST_F(VexmarccTest, CompilesAMissionIntoItsFile) {
     // Options are examined before the banner.
     EXPECT_EQ(out.rfind("Invalid option: \"-x\"\n** Vexmar 1.0 V24i **\n", 0), 0u) << out;
     std::string mis = ReadFileBytes(dir_.Path() + "out/m.mis");
-    EXPECT_EQ(mis.substr(0, 4), "FORM");
+    EXPECT_EQ(mis, OptimizedMission());
     for (const std::string& line : std::vector<std::string>{"output to: " + dir_.Path() + "out/",
                                                    dir_.Path() + "src/ (SourceDir) added to searchpath",
                                                    "compiling " + source + "...",
@@ -81,6 +107,34 @@ TEST_F(VexmarccTest, OutcomesAndStatuses) {
         EXPECT_EQ(status_, c.status);
         for (const std::string& line : c.lines) EXPECT_NE(out.find(line + "\n"), std::string::npos) << line;
         for (const std::string& text : c.absent) EXPECT_EQ(out.find(text), std::string::npos) << text;
+    }
+}
+
+// Each option reaches the build: -asp the search path, -nln the line
+// numbers, -p- the optimizer (which shortens kMission's function).
+TEST_F(VexmarccTest, OptionsReachTheBuild) {
+    dir_.Write("inc/extra.pas", "unit extra;\r\nvar e;\r\n");
+    std::string source = dir_.Write("src/m.pas", "mission m;\r\n#INCLUDE extra;\r\n" + std::string(kMission).substr(12));
+    const std::string out = dir_.Path() + "out/";
+    const std::string asp = "-asp" + dir_.Path() + "inc";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{asp}, esDone, {"[m, 7] now linking it all together...", "******* " + out + "m.mis ******* (396 bytes)"}},
+        {{asp, "-nln"}, esDone, {"[m, 1] now linking it all together...", "******* " + out + "m.mis ******* (396 bytes)"}},
+        {{asp, "-p-"}, esDone, {"[m, 7] now linking it all together...", "******* " + out + "m.mis ******* (420 bytes)"}},
+        {{}, esFailed, {"[m, 2] ERROR: could not include file extra - was not found!"}},
+    };
+    dir_.Write("out/.keep", "");
+    for (const Case& c : cases) {
+        std::vector<std::string> params{source, "-o" + out};
+        params.insert(params.end(), c.options.begin(), c.options.end());
+        std::string printed = Run(params);
+        SCOPED_TRACE(printed);
+        EXPECT_EQ(status_, c.status);
+        for (const std::string& line : c.lines) EXPECT_NE(printed.find(line + "\n"), std::string::npos) << line;
     }
 }
 
@@ -164,7 +218,7 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
     const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
     const std::string env = "cd " + dir.Path() + " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " ";
     struct Case {
-        std::string source;  // written to src.pas when not empty
+        std::string source;  // written to src.pas (or the file that `args` starts with) when not empty
         std::string args;    // after the program
         int status;
         std::vector<std::string> lines;
@@ -187,14 +241,33 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
          {"[error] line 3: x is not a valid integer value.", "couldn't compile src.pas"}, {}},
         // A byte order mark before the header.
         {"\xEF\xBB\xBF" + std::string(kMission), "src.pas -oout", esDone, {"******* out/m.mis *******"}, {"ERROR"}},
+        // A source is never replaced by its own output.
+        {"mission src;\r\nfunction Main;\r\nbegin\r\nend;\r\n", "src.mis -o.", esFailed,
+         {"cannot write file ./src.mis: the output would overwrite the source", "couldn't compile src.mis"}, {"*******"}},
+        {"iff \"selfout.pas\";\r\n{ FORM \"TEST\" { } }\r\n", "selfout.pas -o.", esFailed,
+         {"the output would overwrite the source"}, {"*******"}},
+        // Empty parameters and arguments.
+        {kMission, "src.pas \"\" -oout", esDone, {"Invalid option: \"\"", "******* out/m.mis *******"}, {"basic_string"}},
+        {kMission, "src.pas -o", esUsage, {"Invalid option: \"-o\" (the output path is empty)"}, {"compiling"}},
+        {kMission, "src.pas \"-o \"", esUsage, {"Invalid option: \"-o \" (the output path is empty)"}, {"compiling"}},
+        {"", "-apcnoequals", esUsage, {"Invalid option: \"-apcnoequals\" (expected -apc<name=path>)"}, {}},
+        {kMission, "src.pas -apc=/tmp", esUsage, {"Invalid option: \"-apc=/tmp\" (the constant has no name)"}, {"compiling"}},
+        // Failures say why, and an output directory that cannot take the outputs stops the build before it starts.
+        {kMission, "src.pas -onone", esFailed,
+         {"cannot write into directory none/: No such file or directory", "couldn't compile src.pas"}, {"compiling"}},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.Path() + "out");
         std::filesystem::create_directories(dir.Path() + "out");
-        if (!c.source.empty()) dir.Write("src.pas", c.source);
+        const std::string file = c.args.substr(0, c.args.find(' '));
+        if (!c.source.empty()) dir.Write(file, c.source);
         const TProcessResult r = RunProgram(env + program + " " + c.args);
         SCOPED_TRACE(c.args + "\n" + r.output);
         EXPECT_EQ(r.status, c.status);
+        if (!c.source.empty()) {
+            EXPECT_EQ(ReadFileBytes(dir.Path() + file), c.source) << "the source was changed";
+        }
+        EXPECT_FALSE(FileExists(dir.Path() + "config/registry.ini")) << "a constant was stored";
         for (const std::string& line : c.lines) {
             const std::size_t at = r.output.find(line);
             EXPECT_NE(at, std::string::npos) << line;
@@ -203,6 +276,37 @@ TEST(VexmarccProcess, SourceAndCommandLineFaults) {
             }
         }
         for (const std::string& text : c.absent) EXPECT_EQ(r.output.find(text), std::string::npos) << text;
+    }
+}
+
+// Chains of included units and of #FILE builds longer than the limit end in
+// the error at the deepest unit, on a small stack too, even where that unit
+// holds the deepest expression allowed.
+TEST(VexmarccProcess, DeepUnitChainsEndInAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int stackKb = 4096;  // sanitizer frames are several times larger
+#else
+    const int stackKb = 1024;
+#endif
+    TTestDir dir;
+    const std::string program = std::string(VEXMAR_BINARY_DIR) + "/cli/vexmarcc";
+    const std::string deep = std::string(250, '(') + "1" + std::string(250, ')');
+    for (int k = 0; k < TCompiler::kMaxUnitNesting + 4; ++k) {
+        const std::string n = std::to_string(k), next = std::to_string(k + 1);
+        const std::string body = "function F" + n + ";\r\nvar x;\r\nbegin\r\n  x := " + deep + ";\r\nend;\r\n";
+        dir.Write("u" + n + ".pas", (k == 0 ? "mission u" : "unit u") + n + ";\r\n" + body + "#INCLUDE u" + next + ";\r\n");
+        dir.Write("f" + n + ".pas", "mission f" + n + ";\r\n" + body + "#FILE \"f" + next + ".pas\";\r\n");
+    }
+    const std::string deepest = std::to_string(TCompiler::kMaxUnitNesting);
+    for (const char* head : {"u", "f"}) {
+        const TProcessResult r = RunProgram("cd " + dir.Path() + " && ulimit -s " + std::to_string(stackKb) +
+                                            " && VEXMAR_CONFIG_DIR=" + dir.Path() + "config TMPDIR=" + dir.Path() + " " +
+                                            program + " " + head + "0.pas -s -o.");
+        SCOPED_TRACE(r.output.substr(r.output.size() > 2000 ? r.output.size() - 2000 : 0));
+        EXPECT_EQ(r.status, esFailed);
+        EXPECT_NE(r.output.find("[" + std::string(head) + deepest + ", 7] ERROR: nesting too deep (at most " + deepest +
+                                " levels of included units and #FILE builds)"),
+                  std::string::npos);
     }
 }
 

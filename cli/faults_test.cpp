@@ -141,8 +141,8 @@ TEST(Faults, AFailedBuildLeavesTheEarlierOutputAsItWas) {
         {"missing include", "m.mis", kMission, "mission m;\r\n#INCLUDE nothere;\r\n", TFault::None,
          "could not include file nothere - was not found!"},
         {"read-only output directory", "m.mis", kMission, std::string(kMission) + "var other;\r\n",
-         TFault::ReadOnlyOutput, "cannot write file"},
-        {"disk full", "m.bin", kSmallIffUnit, kLargeIffUnit, TFault::DiskFull, "cannot write file"},
+         TFault::ReadOnlyOutput, "out/: Permission denied\ncouldn't compile"},
+        {"disk full", "m.bin", kSmallIffUnit, kLargeIffUnit, TFault::DiskFull, "/m.bin: File too large\ncouldn't compile"},
         {"interrupted while writing", "m.bin", kSmallIffUnit, kLargeIffUnit, TFault::Interrupted, ""},
     };
     for (const TFaultCase& c : cases) {

@@ -223,6 +223,10 @@ TEST(Scanner, LineMarkers) {
        {{1, "a", 1}, {6, "##", 1}, {0, "00042", 1}, {1, "x", 1}}},
       {TScannerClass::Fast, true, "a\r\n##00042 x",
        {{1, "a", 1}, {6, "##", 2}, {0, "00042", 2}, {1, "x", 2}}},
+      // The fast scanner reads the text as it is, so line ends inside a
+      // string literal count too.
+      {TScannerClass::Fast, true, "a \"b\r\nc\nd\re\" f\ng",
+       {{1, "a", 1}, {5, "b\r\nc\nd\re", 4}, {1, "f", 4}, {1, "g", 5}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Scan(c.cls, c.src, c.markers), c.tokens) << Name(c.cls) << ": " << c.src;

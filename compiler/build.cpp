@@ -20,14 +20,26 @@ void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc
     compiler.Compile();
 }
 
-void SaveOutputFile(const std::string& fileName, const std::string& stream) {
+void RefuseOverwritingSource(const std::string& output, const std::string& source) {
+    if (!source.empty() && SameFile(output, source))
+        throw EPlatform("cannot write file " + output + ": the output would overwrite the source " + source);
+}
+
+void SaveOutputFile(const std::string& fileName, const std::string& stream, const std::string& source) {
     std::string name = NormalizeSeparators(fileName);
     std::string dir = ExtractFilePath(name);
     // A directory written in another letter case (sources from case-blind systems).
     if (!dir.empty()) {
         if (auto found = ResolveExisting(dir)) name = IncludeTrailingSlash(*found) + ExtractFileName(name);
     }
+    RefuseOverwritingSource(name, source);
     WriteFileAtomic(name, stream);
+}
+
+void CheckOutputDirectory(const std::string& dir) {
+    const std::string name = NormalizeSeparators(dir);
+    const auto found = name.empty() ? std::nullopt : ResolveExisting(name);
+    CheckWritableDirectory(found ? IncludeTrailingSlash(*found) : name);
 }
 
 std::string FormatThousands(std::size_t n) {

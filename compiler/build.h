@@ -20,8 +20,16 @@ std::string TempIffSourceName();
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput);
 
-// Saves an output file (creating or replacing it as a whole).
-void SaveOutputFile(const std::string& fileName, const std::string& stream);
+// Saves an output file (creating or replacing it as a whole). An output that
+// is the build's own source file (`source`, when given) is refused with
+// EPlatform instead.
+void SaveOutputFile(const std::string& fileName, const std::string& stream, const std::string& source = "");
+// Raises EPlatform when the output file is the source file.
+void RefuseOverwritingSource(const std::string& output, const std::string& source);
+// Raises EPlatform unless the output directory (found in any letter case, as
+// SaveOutputFile finds it) exists and may be written, so that a build does
+// not end in a write failure after its work is done.
+void CheckOutputDirectory(const std::string& dir);
 
 // A byte count with thousands separators and no decimals: 1234 -> "1,234".
 std::string FormatThousands(std::size_t n);

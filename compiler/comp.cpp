@@ -555,15 +555,22 @@ bool TCompiler::ResolveInclude(const std::string& name, const std::string& what,
     return true;
 }
 
+bool TCompiler::MayNestUnit() {
+    if (UnitNesting < kMaxUnitNesting) return true;
+    Error("nesting too deep (at most " + std::to_string(kMaxUnitNesting) + " levels of included units and #FILE builds)");
+    return false;
+}
+
 void TCompiler::IncludeUnit(const std::string& name) {
     std::string file = name + ".pas";
     std::string key;
-    if (!ResolveInclude(name, "file", file, key)) return;
+    if (!MayNestUnit() || !ResolveInclude(name, "file", file, key)) return;
     IncludedFiles().Add(key);
     const std::string text = ReadFileBytes(file);
 
     TCompiler nested(symbols_, rooms_, defines_, killBoard_, includedFiles_);
     nested.loopLabels_ = loopLabels_;
+    nested.UnitNesting = UnitNesting + 1;
     nested.HaltOnError = HaltOnError;
     nested.Verbosity = Verbosity;
     nested.Quiet = Quiet;

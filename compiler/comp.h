@@ -59,6 +59,10 @@ public:
     static constexpr std::int32_t kCurrentLine = INT32_MIN;
     // Deepest nesting of parentheses and statements that a unit may use.
     static constexpr int kMaxNesting = 256;
+    // Deepest chain of included units and `#FILE` builds below a unit. Each
+    // level holds a compiler and its parser on the stack; with the deepest
+    // unit's own nesting this stays well within a 1 MB stack.
+    static constexpr int kMaxUnitNesting = 64;
     static constexpr int kMaxUserParameters = 8;
 
     // Each table or list not handed in is created and owned; those handed in
@@ -76,6 +80,7 @@ public:
     bool HaltOnError = true;   // an error raises ECompiler instead of recovering
     bool Optimize = true;      // Finish runs the optimizer (mission, series)
     bool Quiet = false;        // no messages, no `#FILE` builds
+    int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
     TMessageProc OnMessage;
 
     // ---- Unit state ----
@@ -183,6 +188,9 @@ public:
     void CompileFunction();
     void IncludeUnit(const std::string& name);
     void IncludeStrings(const std::string& name);
+    // False, reported, when a unit compiled from this one would be nested
+    // deeper than kMaxUnitNesting.
+    bool MayNestUnit();
     // Resolves the file of an include (`file` holds the name with its
     // extension); false when it was included before or is missing, both
     // reported. `what` names the kind in the messages ("file", "string file").

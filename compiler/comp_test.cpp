@@ -14,6 +14,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The symbol of a name that must be declared. A missing one fails the test
+// without ending it, so the checks after it still run.
+const TSymbol& Declared(TSymbolTable& table, const std::string& name) {
+    static const TSymbol missing;
+    const TSymbol* symbol = table.Find(name);
+    if (symbol) return *symbol;
+    ADD_FAILURE() << name << " is not declared";
+    return missing;
+}
+
 TEST(Compiler, DefaultsAndVersion) {
     TCompiler c;
     EXPECT_EQ(TCompiler::GetVersion(), "1.0 V24i");
@@ -86,13 +96,13 @@ TEST(Compiler, VariablesAndConstants) {
                     "function f; var static s, l = $10, m; const K = B; begin end;"),
               "");
     TSymbolTable& table = t.C.Symbols();
-    EXPECT_EQ(table.Find("x")->Value, 5);
-    EXPECT_EQ(table.Find("y")->Value, 0);
-    EXPECT_EQ(table.Find("e")->Kind, skExternalVariable);
-    EXPECT_EQ(table.Find("B")->Text, "5");
-    EXPECT_EQ(table.Find("D")->Text, "-3");
-    EXPECT_EQ(table.Find("T")->Text, "a b");
-    EXPECT_EQ(table.Find("f")->Value, 1);
+    EXPECT_EQ(Declared(table, "x").Value, 5);
+    EXPECT_EQ(Declared(table, "y").Value, 0);
+    EXPECT_EQ(Declared(table, "e").Kind, skExternalVariable);
+    EXPECT_EQ(Declared(table, "B").Text, "5");
+    EXPECT_EQ(Declared(table, "D").Text, "-3");
+    EXPECT_EQ(Declared(table, "T").Text, "a b");
+    EXPECT_EQ(Declared(table, "f").Value, 1);
     EXPECT_EQ(table.Find("s"), nullptr);  // locals are gone after the unit
     EXPECT_EQ(t.C.Data.FlagList, (Lines{"x", "y", "__f_s"}));
     EXPECT_EQ(t.C.Data.NameList, (Lines{"x", "y", "f", "__f_s"}));
@@ -140,7 +150,7 @@ TEST(Compiler, DeclarationErrors) {
     }
     TTestCompile wcp;
     EXPECT_EQ(wcp.Run("unit u; function Nine(a1, a2, a3, a4, a5, a6, a7, a8, a9); wcp;"), "");
-    EXPECT_EQ(wcp.C.Symbols().Find("NINE")->ParamCount, 9);
+    EXPECT_EQ(Declared(wcp.C.Symbols(), "NINE").ParamCount, 9);
 }
 
 TEST(Compiler, RegisterExhaustionRecovers) {
@@ -206,7 +216,7 @@ TEST(Compiler, RecoveryKeepsTheNextDeclarations) {
     }
     TTestCompile sector(false);
     sector.Run("sector s; var x = 4;");
-    EXPECT_EQ(sector.C.Symbols().Find("x")->Value, 4);
+    EXPECT_EQ(Declared(sector.C.Symbols(), "x").Value, 4);
 }
 
 TEST(Compiler, MessagesObeyVerbosityAndQuiet) {
@@ -222,7 +232,8 @@ TEST(Compiler, MessagesObeyVerbosityAndQuiet) {
 }
 
 // Whatever the text, a compiler that recovers from errors ends without
-// crashing and without raising; one that halts raises only ECompiler.
+// crashing and without raising; one that halts raises only ECompiler. Every
+// broken text gets an error at its line (all texts here are one line long).
 TEST(Compiler, SurvivesBrokenText) {
     std::vector<std::string> sources = {
         "",
@@ -253,7 +264,8 @@ TEST(Compiler, SurvivesBrokenText) {
             return s;
         }(),
     };
-    // Token soup, reproducible.
+    const std::size_t brokenCount = sources.size();
+    // Token soup, reproducible; some of it compiles.
     const char* const words[] = {"unit", "u", ";", "function", "f", "(", ")", ",", "begin", "end", "var",
                                  "const", "x", ":=", "=", "+", "-", "*", "1", "$ff", "if", "then", "else",
                                  "while", "do", "for", "to", "inc", "dec", "break", "result", "@", "#",
@@ -265,18 +277,27 @@ TEST(Compiler, SurvivesBrokenText) {
         for (int i = 0; i < length; ++i) s += std::string(words[random() % std::size(words)]) + " ";
         sources.push_back(s);
     }
-    for (const std::string& source : sources) {
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i];
+        SCOPED_TRACE(source.substr(0, 200));
+        const bool broken = i < brokenCount;
         TTestCompile recover(false);
         EXPECT_NO_THROW({
             recover.Run(source);
             recover.Finish();
-        }) << source.substr(0, 200);
+        });
+        EXPECT_TRUE(!broken || !recover.Errors().empty());
+        EXPECT_EQ(recover.C.LastErrorLine, recover.Errors().empty() ? -1 : 1);
         TTestCompile halt;
+        std::string error;
         try {
-            halt.Run(source);
+            error = halt.Run(source);
+            if (error.empty()) error = halt.Finish();
         } catch (const std::exception& e) {
-            ADD_FAILURE() << "raised " << e.what() << " for " << source.substr(0, 200);
+            ADD_FAILURE() << "raised " << e.what();
         }
+        EXPECT_TRUE(!broken || !error.empty());
+        EXPECT_EQ(halt.C.LastErrorLine, error.empty() ? -1 : 1) << error;
     }
 }
 
@@ -319,6 +340,26 @@ TEST(Compiler, FinishOptimizesMissionsAndLinkReturnsTheText) {
     ASSERT_EQ(plain.Run("unit u; var g; function f; begin g := 5; end;"), "");
     plain.C.Finish();
     EXPECT_EQ(plain.C.Data.CodeLines.size(), 5u);  // units are not optimized
+}
+
+TEST(Compiler, FinishOptimizesOnlyMissionsAndSeriesWhenAsked) {
+    const Lines optimized{"FUNC f 0", "{", "  movc g 5;", "}"};
+    const Lines plain{"FUNC f 0", "{", "  movc v8 5;", "  movv g v8;", "}"};
+    const struct {
+        const char* header;
+        bool optimize;
+        const Lines& code;
+    } cases[] = {
+        {"mission m;", true, optimized}, {"series s;", true, optimized}, {"mission m;", false, plain},
+        {"series s;", false, plain},     {"unit u;", true, plain},
+    };
+    for (const auto& c : cases) {
+        TTestCompile t;
+        t.C.Optimize = c.optimize;
+        ASSERT_EQ(t.Run(std::string(c.header) + " var g = 3; function f; begin g := 5; end;"), "") << c.header;
+        t.C.Finish();
+        EXPECT_EQ(t.C.Data.CodeLines, c.code) << c.header << " optimize " << c.optimize;
+    }
 }
 
 TEST(Paths, SearchPathAndOutputPath) {
@@ -372,7 +413,7 @@ TEST(Includes, AUnitIsCompiledOnce) {
     EXPECT_TRUE(t.HasMessage("[, 0] sub/A already included"));
     ASSERT_EQ(t.Run("unit m;\nfunction fm;\nvar j; begin\nwhile (ga) do inc(j); end;"), "");
     EXPECT_EQ(t.C.Data.FlagList, Lines{"ga"});
-    EXPECT_EQ(t.C.Symbols().Find("FA")->Value, 1);
+    EXPECT_EQ(Declared(t.C.Symbols(), "FA").Value, 1);
     const Lines& code = t.C.Data.CodeLines;
     ASSERT_FALSE(code.empty());
     EXPECT_EQ(code.front(), "FUNC fa 0");
@@ -412,7 +453,7 @@ TEST(Includes, StringReferences) {
     EXPECT_EQ(file->Text, dir.Path() + "Lang.eng");
     ASSERT_EQ(t.Run("unit u; const K = Lang[\"THIRD\"]; function f; var x; begin x := lang[\"wide*\"]; x := K; end;"),
               "");
-    EXPECT_EQ(t.C.Symbols().Find("K")->Text, "2");
+    EXPECT_EQ(Declared(t.C.Symbols(), "K").Text, "2");
     const Lines body(t.C.Data.CodeLines.end() - 5, t.C.Data.CodeLines.end() - 1);
     EXPECT_EQ(body, (Lines{"  movc v8 1;", "  movv v24 v8;", "  movc v8 2;", "  movv v24 v8;"}));
     EXPECT_TRUE(t.HasMessage("[u, 1] loading string \"THIRD\" from " + dir.Path() + "Lang.eng: string #2"));

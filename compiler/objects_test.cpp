@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "compiler/TestCompile.h"
@@ -416,11 +417,26 @@ TEST(Objects, TruncatedSourcesEndCleanly) {
         " pilot: 1; navdata: 1, 2; main: \"Go\"; color: 1, 0.5, 0.5, 0.5;\nend;\n"
         "objective O hidden: 0; type: 1; text: 2; status: 0; counter: 0; end;\n"
         "function Go; begin end;\n");
+    // Up to the end of its body the object declared forward is missing.
+    const std::size_t bodyFrom = source.find("object A;") + 9;
+    const std::size_t bodyTo = source.find("end;") + 4;
     for (std::size_t n = 0; n <= source.size(); ++n) {
+        const std::string prefix = source.substr(0, n);
+        SCOPED_TRACE(prefix);
+        const int lines = 1 + static_cast<int>(std::count(prefix.begin(), prefix.end(), '\n'));
         for (bool halt : {true, false}) {
             TTestCompile t(halt);
-            t.Run(source.substr(0, n));
-            t.Finish();
+            std::string error = t.Run(prefix);
+            if (error.empty()) error = t.Finish();
+            const bool reported = !t.Errors().empty();
+            EXPECT_TRUE(!halt || reported == !error.empty());
+            EXPECT_TRUE(reported || n <= bodyFrom || n >= bodyTo) << "halt " << halt;
+            if (reported) {
+                EXPECT_GE(t.C.LastErrorLine, 1);
+                EXPECT_LE(t.C.LastErrorLine, lines);
+            } else {
+                EXPECT_EQ(t.C.LastErrorLine, -1);
+            }
         }
     }
 }

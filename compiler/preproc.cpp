@@ -249,6 +249,7 @@ void CmdError(TCompiler& c) {
 // One file of a `#FILE` command: a complete build of its own whose outputs
 // are written now, before the current unit's.
 void BuildFile(TCompiler& c, std::string name) {
+    if (!c.MayNestUnit()) return;
     const bool found = ResolveFile(name, c.SearchPath, true);
     c.Message(1, "compiling file " + name);
     if (!found) {
@@ -263,6 +264,7 @@ void BuildFile(TCompiler& c, std::string name) {
     const std::string dir = ExtractFilePath(name.starts_with("/") ? name : CurrentDir() + name);
 
     TCompiler nested;
+    nested.UnitNesting = c.UnitNesting + 1;
     nested.HaltOnError = c.HaltOnError;
     nested.Verbosity = c.Verbosity;
     nested.SetMessageHandler(c.OnMessage);
@@ -279,8 +281,8 @@ void BuildFile(TCompiler& c, std::string name) {
 
     CompileLinkedText(
         linked, [&c](int kind, const std::string& text) { c.Message(kind, text); },
-        [&c](const std::string& stream, const std::string& outputName) {
-            SaveOutputFile(outputName, stream);
+        [&c, &name](const std::string& stream, const std::string& outputName) {
+            SaveOutputFile(outputName, stream, name);
             c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");
         });
 }

@@ -37,6 +37,10 @@ TEST(Preprocessor, ConditionalParts) {
         // A name defined twice stays defined after one #UNDEF.
         {"#DEFINE X #DEFINE X #UNDEF x #IFDEF X var a; #ENDIF", "a"},
         {"#DEFINE X #UNDEF X #IFDEF X var a; #ENDIF", ""},
+        {"#DEFINE X #undef x #IFDEF X var a; #ENDIF", ""},
+        // Directive words in any case end a skipped part.
+        {"#IFDEF X var a; #else var b; #endif var c;", "b,c"},
+        {"#IFDEF VER122 var a; #Else var b; #EndIf var c;", "a,c"},
         // Directive points inside bodies.
         {"var g; function f; begin #IFDEF VER122 g := 1; #ELSE h := 2; #ENDIF end; "
          "function k; begin g := 1; #IFDEF Q zz; #ENDIF end; #IFDEF VER122 var b; #ENDIF",

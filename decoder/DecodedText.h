@@ -63,6 +63,12 @@ bool IsPrintable(std::string_view text);
 // characters, no double quote, and nothing that opens a comment.
 bool IsStringLiteral(std::string_view text);
 
+// Four bytes taken for text: printable, and not the float 0.7 ("333?").
+inline bool IsTextBytes(std::string_view four) { return IsPrintable(four) && four != "333?"; }
+// A chunk id is printed in quotes when it is text that reads back as itself
+// there; any other id as its hex value.
+inline bool IsTextChunkId(std::string_view id) { return IsTextBytes(id) && IsStringLiteral(id); }
+
 // The lines of a decoded text, joined with CR LF. Items inside a chunk begin
 // with the indentation and two more spaces; a label pads the line to 30
 // characters and follows as a "//" comment.

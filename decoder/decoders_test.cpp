@@ -43,6 +43,7 @@ struct TCase {
     const char* decoder;  // the registry name that decodes the fixture
     std::string data;
     std::string text;
+    std::string guessed;  // with the decoder switched off: the guessing rules
 };
 
 std::vector<TCase> Cases() {
@@ -56,7 +57,10 @@ std::vector<TCase> Cases() {
              "    CHUNK \"PHYS\"", "    {", L("      float 12.5", "mass"), "    }",  // the rest is not shown
              "    CHUNK \"HITP\"", "    {", L("      float 300.0", "hitpoints"), "    }",
              "  }",
-         })},
+         }),
+         FileText({"  FORM \"SHIP\"", "  {", "    CHUNK \"BASE\"", "    {", "      cstring \"tiger\"", "    }",
+                   "    CHUNK \"PHYS\"", "    {", "      float 12.5", "      float 99.0", "    }",
+                   "    CHUNK \"HITP\"", "    {", "      float 300.0", "    }", "  }"})},
         {"SHIP, CAPS, CMIS",
          Form("CAPS", Form("PSYS", Form("ENGN", Chunk("POWR", Floats({1, 2, 3, 4, 5, 6})) +
                                                     Chunk("DATA", Floats({0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f})) +
@@ -80,7 +84,15 @@ std::vector<TCase> Cases() {
              "      }", "    }",
              "    FORM \"ENGN\"", "    {", "      CHUNK \"POWR\"", "      {", "        float 9.0", "      }", "    }",
              "  }",
-         })},
+         }),
+         FileText({"  FORM \"CAPS\"", "  {", "    FORM \"PSYS\"", "    {", "      FORM \"ENGN\"", "      {",
+                   "        CHUNK \"POWR\"", "        {", "          float 1.0", "          float 2.0",
+                   "          float 3.0", "          float 4.0", "          float 5.0", "          float 6.0",
+                   "        }", "        CHUNK \"DATA\"", "        {", "          float 0.5", "          float 1.5",
+                   "          float 2.5", "          float 3.5", "          float 4.5", "          float 5.5",
+                   "          float 6.5", "          float 7.5", "        }", "        CHUNK \"POWR\"", "        {",
+                   "          float 8.0", "        }", "      }", "    }", "    FORM \"ENGN\"", "    {",
+                   "      CHUNK \"POWR\"", "      {", "        float 9.0", "      }", "    }", "  }"})},
         {"SHIP, CAPS, CMIS",
          Form("CMIS", Form("FSHD", Chunk("POWR", Floats({1, 2, 3, 4, 5, 6})) + Chunk("DATA", Floats({1, 2, 3})) +
                                        Chunk("MESH", Z("shield") + F32(0.25f))) +
@@ -114,7 +126,21 @@ std::vector<TCase> Cases() {
              "    FORM \"CONS\"", "    {", "      CHUNK \"CONE\"", "      {", L("        cstring \"cone\"", "mesh"),
              L("        float 1.0", "X"), L("        float 2.0", "Y"), L("        float 3.0", "Z"), "      }", "    }",
              "  }",
-         })},
+         }),
+         FileText({"  FORM \"CMIS\"", "  {", "    FORM \"FSHD\"", "    {", "      CHUNK \"POWR\"", "      {",
+                   "        float 1.0", "        float 2.0", "        float 3.0", "        float 4.0",
+                   "        float 5.0", "        float 6.0", "      }", "      CHUNK \"DATA\"", "      {",
+                   "        float 1.0", "        float 2.0", "        float 3.0", "      }", "      CHUNK \"MESH\"",
+                   "      {", "        cstring \"shield\"", "        float 0.25", "      }", "    }",
+                   "    FORM \"ARMR\"", "    {", "      CHUNK \"DATA\"", "      {", "        float 1.0",
+                   "        float 2.0", "        float 3.0", "        float 4.0", "      }", "    }",
+                   "    FORM \"GUNS\"", "    {", "      CHUNK \"POWR\"", "      {", "        float 1.0",
+                   "        float 2.0", "        float 3.0", "        float 4.0", "        float 5.0",
+                   "        float 6.0", "      }", "      CHUNK \"GUN_\"", "      {", "        long 7",
+                   "        long 100", "        cstring \"hp_gun1\"", "      }", "    }", "    FORM \"MISS\"",
+                   "    {", "      CHUNK \"LNCH\"", "      {", "        cstring \"hp_missile\"", "      }", "    }",
+                   "    FORM \"CONS\"", "    {", "      CHUNK \"CONE\"", "      {", "        cstring \"cone\"",
+                   "        float 1.0", "        float 2.0", "        float 3.0", "      }", "    }", "  }"})},
         {"SHIP, CAPS, CMIS",
          Form("SHIP", Form("GTUR", Chunk("DATA", Z("hp") + Z("turret") + Z("dead") + F32(50)) + Chunk("DATA", Le32(3))) +
                           Chunk("BASE", Z("after"))),
@@ -127,13 +153,22 @@ std::vector<TCase> Cases() {
              "    }",
              "    CHUNK \"BASE\"", "    {", "      cstring \"after\"", "    }",
              "  }",
-         })},
+         }),
+         FileText({"  FORM \"SHIP\"", "  {", "    FORM \"GTUR\"", "    {", "      CHUNK \"DATA\"", "      {",
+                   "        long $74007068", "        cstring \"urret\"", "        cstring \"dead\"",
+                   "        float 50.0", "      }", "      CHUNK \"DATA\"", "      {", "        long 3", "      }",
+                   "    }", "    CHUNK \"BASE\"", "    {", "      cstring \"after\"", "    }", "  }"})},
         {"TIME/TIME", Form("TIME", Chunk("TIME", Le32(10) + F32(0.5f) + Le32(20) + F32(1.2345f))),
          FileText({"  FORM \"TIME\"", "  {", "    CHUNK \"TIME\"", "    {", "      long 10     float 0.50",
-                   "      long 20     float 1.235", "    }", "  }"})},
+                   "      long 20     float 1.235", "    }", "  }"}),
+         FileText({"  FORM \"TIME\"", "  {", "    CHUNK \"TIME\"", "    {", "      long 10", "      float 0.5",
+                   "      long 20", "      float 1.23", "    }", "  }"})},
         {"DATA/LANG/TEXT", Form("DATA", Form("LANG", Chunk("TEXT", Z("Hello") + Z("") + Z("World")))),
          FileText({"  FORM \"DATA\"", "  {", "    FORM \"LANG\"", "    {", "      CHUNK \"TEXT\"", "      {",
                    "        cstring \"Hello\"", "        cstring \"\"", "        cstring \"World\"", "      }", "    }",
+                   "  }"}),
+         FileText({"  FORM \"DATA\"", "  {", "    FORM \"LANG\"", "    {", "      CHUNK \"TEXT\"", "      {",
+                   "        cstring \"Hello\"", "        long $726F5700", "        long 25708", "      }", "    }",
                    "  }"})},
         {"LOUT/LIST",
          Form("LOUT", Chunk("LIST", Le32(1) + Le32(2) + Z("") + Z("") + Le32(3) + Le32(4) + Le32(5) + Le32(6) +
@@ -147,7 +182,11 @@ std::vector<TCase> Cases() {
              L("      cstring \"b.mus\"", "music"), L("      long 7", "string"), L("      long 8", "unknown"),
              "      //*******************************",
              "    }", "  }",
-         })},
+         }),
+         FileText({"  FORM \"LOUT\"", "  {", "    CHUNK \"LIST\"", "    {", "      long 1", "      long 2",
+                   "      long 196608", "      long 262144", "      long 327680", "      long 393216",
+                   "      float 0.0", "      float 0.0", "      cstring \"b.mus\"", "      long 7", "      long 8",
+                   "    }", "  }"})},
         {"FACE",
          Form("MESH", Chunk("FACE", Le32(1) + F32(0.5f) + Le32(2) + Le32(3) + Le32(4) + Le32(5) + Le32(0xABCD) + Le32(9))) +
              std::string(24, '\0'),
@@ -162,29 +201,49 @@ std::vector<TCase> Cases() {
              L(mesh + "long 0", "fvrt_ref"), L(mesh + "long 0", "sides"), L(mesh + "long 0", "unknown2"),
              L(mesh + "long $00000000", "end"),
              "    }", "  }",
-         })},
+         }),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"FACE\"", "    {", "      long 1", "      float 0.5",
+                   "      long 2", "      long 3", "      long 4", "      long 5", "      long 43981", "      long 9",
+                   "    }", "  }"})},
         {"VERT", Form("MESH", Chunk("VERT", Floats({0, 1, 2, 3, 4, 1e9f}))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"VERT\"", "    {", "      float 0.0", "      float 1.0",
-                   "      float 2.0", "      float 3.0", "      float 4.0", "      float 1000000000.0", "    }", "  }"})},
+                   "      float 2.0", "      float 3.0", "      float 4.0", "      float 1000000000.0", "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"VERT\"", "    {", "      long 0", "      float 1.0",
+                   "      float 2.0", "      float 3.0", "      float 4.0", "      long $4E6E6B28", "    }", "  }"})},
         {"VTNM", Form("MESH", Chunk("VTNM", Floats({0, 1, 2}))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"VTNM\"", "    {", "      float 0.0", "      float 1.0",
+                   "      float 2.0", "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"VTNM\"", "    {", "      long 0", "      float 1.0",
                    "      float 2.0", "    }", "  }"})},
         {"NORM", Form("MESH", Chunk("NORM", Floats({0, 1, 2}))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"NORM\"", "    {", "      float 0.0", "      float 1.0",
+                   "      float 2.0", "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"NORM\"", "    {", "      long 0", "      float 1.0",
                    "      float 2.0", "    }", "  }"})},
         {"FVRT", Form("MESH", Chunk("FVRT", Le32(1) + Le32(2) + Floats({0.25f, 0.75f}))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"FVRT\"", "    {", L(mesh + "long 1", "vert"),
                    L(mesh + "long 2", "light_normal"), L(mesh + "float 0.25", "x_texture"),
-                   L(mesh + "float 0.75", "y_texture"), "    }", "  }"})},
+                   L(mesh + "float 0.75", "y_texture"), "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"FVRT\"", "    {", "      long 1", "      long 2",
+                   "      float 0.25", "      float 0.75", "    }", "  }"})},
         {"RADI", Form("MESH", Chunk("RADI", Floats({2.5f, 3.5f}))),
-         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"RADI\"", "    {", "      float 2.5", "    }", "  }"})},
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"RADI\"", "    {", "      float 2.5", "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"RADI\"", "    {", "      float 2.5", "      float 3.5",
+                   "    }", "  }"})},
         {"HARD", Form("MESH", Chunk("HARD", Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) + Z("gun"))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"HARD\"", "    {", "      float 1.0", "      float 2.0",
                    "      float 3.0", "      float 4.0", "      float 5.0", "      float 6.0", "      float 7.0",
                    "      float 8.0", "      float 9.0", "      float 10.0", "      float 11.0", "      float 12.0",
-                   L(mesh + "cstring \"gun\"", "name"), "    }", "  }"})},
+                   L(mesh + "cstring \"gun\"", "name"), "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"HARD\"", "    {", "      float 1.0", "      float 2.0",
+                   "      float 3.0", "      float 4.0", "      float 5.0", "      float 6.0", "      float 7.0",
+                   "      float 8.0", "      float 9.0", "      float 10.0", "      float 11.0", "      float 12.0",
+                   "      float 0.0", "    }", "  }"})},
         {"STRU", Form("MESH", Chunk("STRU", Z("ab") + "\x7F" + Floats({1, 2, 3, 4, 5, 6}))),
          FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"STRU\"", "    {", "      cstring \"ab\"", "      float 1.0",
+                   "      float 2.0", "      float 3.0", "      float 4.0", "      float 5.0", "      float 6.0",
+                   "    }", "  }"}),
+         FileText({"  FORM \"MESH\"", "  {", "    CHUNK \"STRU\"", "    {", "      long $7F006261", "      float 1.0",
                    "      float 2.0", "      float 3.0", "      float 4.0", "      float 5.0", "      float 6.0",
                    "    }", "  }"})},
         {"BULL/DATA",
@@ -197,7 +256,10 @@ std::vector<TCase> Cases() {
              L(mesh + "float 9.0", "refire delay"), L(mesh + "long 10", "needs ammo"),
              "      long 42",  // the rest follows the guessing rules
              "    }", "  }",
-         })},
+         }),
+         FileText({"  FORM \"BULL\"", "  {", "    CHUNK \"DATA\"", "    {", "      long 1", "      long 2",
+                   "      long 3", "      float 4.0", "      float 5.0", "      float 6.0", "      float 7.0",
+                   "      float 8.0", "      float 9.0", "      long 10", "      long 42", "    }", "  }"})},
         {"MISS/DATA",
          Form("MISS", Chunk("DATA", Le32(1) + Le32(2) + Le32(3) + Floats({4, 5, 6, 7, 8, 9, 10, 11, 12, 13}) + Le32(14) +
                                         Le32(15) + Le32(16) + Le32(17) + Floats({18, 19, 20}) + Le32(21) + Le32(22) +
@@ -217,18 +279,25 @@ std::vector<TCase> Cases() {
              L(mesh + "long 24", "missile spawn missile (boolean)"),
              "      cstring \"tail\"",
              "    }", "  }",
-         })},
+         }),
+         FileText({"  FORM \"MISS\"", "  {", "    CHUNK \"DATA\"", "    {", "      long 1", "      long 2",
+                   "      long 3", "      float 4.0", "      float 5.0", "      float 6.0", "      float 7.0",
+                   "      float 8.0", "      float 9.0", "      float 10.0", "      float 11.0", "      float 12.0",
+                   "      float 13.0", "      long 14", "      long 15", "      long 16", "      long 17",
+                   "      float 18.0", "      float 19.0", "      float 20.0", "      long 21", "      long 22",
+                   "      float 23.0", "      long 24", "      cstring \"tail\"", "    }", "  }"})},
     };
 }
 
 // Each decoder prints its fixture with its labels; with that one decoder
-// switched off the fixture prints as if no decoder existed.
+// switched off the fixture prints by the guessing rules, as with no decoder.
 TEST(GameDecoders, FixturesAndTheirSwitches) {
     for (const TCase& c : Cases()) {
         EXPECT_EQ(Decoded(c.data), c.text) << c.decoder;
         TSpecialDecoders off;
         off.SetEnabled(c.decoder, false);
-        EXPECT_EQ(Decoded(c.data, off), Decoded(c.data, AllDisabled())) << c.decoder;
+        EXPECT_EQ(Decoded(c.data, off), c.guessed) << c.decoder;
+        EXPECT_EQ(Decoded(c.data, AllDisabled()), c.guessed) << c.decoder;
         EXPECT_NE(Decoded(c.data, off), c.text) << c.decoder;
     }
 }
@@ -248,7 +317,9 @@ TEST(GameDecoders, MeshDecodersNeedAPlainFileOutsideTrees) {
     EXPECT_EQ(Decoded(Form("MESH", Form("TREE", "") + vert)),
               FileText({"  FORM \"MESH\"", "  {", "    FORM \"TREE\"", "    {", "    }", "    CHUNK \"VERT\"", "    {",
                         "      long 1", "      long 2", "      long 3", "    }", "  }"}));
-    EXPECT_EQ(Decoded(Form("TIME", vert)), Decoded(Form("TIME", vert), AllDisabled()));
+    EXPECT_EQ(Decoded(Form("TIME", vert)),
+              FileText({"  FORM \"TIME\"", "  {", "    CHUNK \"VERT\"", "    {", "      long 1", "      long 2", "      long 3",
+                        "    }", "  }"}));
 }
 
 TEST(GameDecoders, ExactModeKeepsEveryByte) {

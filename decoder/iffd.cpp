@@ -1,5 +1,7 @@
 #include "decoder/iffd.h"
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +20,6 @@ namespace {
 
 constexpr std::size_t kMaxNotes = 10;
 
-// Four bytes taken for text: printable, and not the float 0.7 ("333?").
-bool IsTextBytes(std::string_view four) { return IsPrintable(four) && four != "333?"; }
-
-// A chunk id is printed in quotes when it is text that reads back as itself
-// there; any other id as its hex value.
-bool IsTextId(std::string_view id) { return IsTextBytes(id) && IsStringLiteral(id); }
 
 // The id part of a side file's name: the characters when they make a plain
 // file name, else the id's 8 hex digits.
@@ -50,14 +46,17 @@ bool SameFileContent(const std::string& path, std::string_view bytes) {
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wbx");
     if (!file) {
+        const int reason = errno;
         std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) return false;
-        throw EPlatform("cannot write file " + path);
+        throw EPlatform("cannot write file " + path + ": " + SystemReason(reason));
     }
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    int reason = written ? 0 : errno;
+    if (std::fclose(file) != 0 && reason == 0) reason = errno;
+    if (!written || reason != 0) {
         std::remove(path.c_str());
-        throw EPlatform("cannot write file " + path);
+        throw EPlatform("cannot write file " + path + ": " + SystemReason(reason != 0 ? reason : EIO));
     }
     return true;
 }
@@ -166,7 +165,7 @@ private:
     void PrintChunk(const TIffElement& element) {
         std::string id = IffIdText(element.Id);
         if (formEnds_.empty()) Note("a chunk outside every form at offset " + HexText(element.Start));
-        out_.Line(IsTextId(id) ? "CHUNK \"" + id + "\"" : "CHUNK $" + HexText(element.Id, 8));
+        out_.Line(IsTextChunkId(id) ? "CHUNK \"" + id + "\"" : "CHUNK $" + HexText(element.Id, 8));
         out_.Line("{");
         TChunkSpan chunk{element.Id, element.Start + 8, element.Start + 8 + element.Size,
                          element.Start + 8 + element.StoredSize};

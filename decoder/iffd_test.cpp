@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "iff/IffTesting.h"
@@ -147,12 +148,24 @@ TEST(IffDecoder, ExactModeNotesWhatCannotBeRebuilt) {
          {"a form that runs past the end of the form it is in at offset C"}},
         {"a chunk outside every form", Chunk("VERS", Le32(1)), {"a chunk outside every form at offset 0"}},
         {"a form id without text", Form(std::string("\x01\x02\x03\x04"), ""), {"a form id that has no text at offset 0"}},
+        {"a form of odd size", "FORM" + Be32(15) + "MISN" + Chunk("ODDS", "abc"), {"a form of odd size at offset 0"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> notes;
         Decoded(c.data, true, &notes);
         EXPECT_EQ(notes, c.notes) << c.name;
     }
+    // A side file that lies where the text cannot name it.
+    TTestDir dir;
+    const std::string sideDir = dir.Path() + "say \"hi\"/";
+    std::filesystem::create_directories(sideDir);
+    TIffDecodeSettings settings;
+    settings.Exact = true;
+    settings.MaxDecodeSize = 4;
+    settings.SideFileDir = sideDir;
+    std::vector<std::string> notes;
+    DecodeIff(Form("MISN", Chunk("BIGC", "123456")), "x.iff", settings, &notes);
+    EXPECT_EQ(notes, std::vector<std::string>{"a side file path that cannot be written in quotes: " + sideDir + "_BIGC_C"});
 }
 
 TEST(IffDecoder, BadInputGivesOneClearError) {

@@ -2,11 +2,15 @@
 // large chunks and the special decoders on or off (first input byte: bit 0
 // exact, bits 1-2 the largest inline chunk, bit 3 special decoders off).
 // A decode ends with a text or with EIffReader / EIffDecoder. An exact text of
-// which the decoder notes nothing must compile back to the very bytes.
+// which the decoder notes nothing must compile back to the very bytes. The
+// check after every decode agrees with a plain comparison and names an offset
+// inside the files it compared.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
 #include "fuzz/FuzzSupport.h"
 #include "iff/IffReader.h"
@@ -34,6 +38,24 @@ void CheckRebuild(const std::string& text, std::string_view bytes) {
                std::to_string(bytes.size()) + ", the first difference at offset " + std::to_string(at) + "\n" + text);
 }
 
+void CheckTheCheck(const std::string& text, std::string_view bytes, bool exact) {
+    const TDecodeCheck check = CheckDecodedText(text, bytes);
+    std::string built;
+    TIffCompiler compiler;
+    compiler.OnOutput = [&](const std::string& stream, const std::string&) { built = stream; };
+    bool builds = true;
+    try {
+        compiler.CompileText(text);
+    } catch (const std::exception&) {
+        builds = false;
+    }
+    if (check.Same != (builds && built == bytes)) fuzz::Fail("the check disagrees with the comparison\n" + text);
+    if (check.Same != DecodeCheckWarning(check, exact).empty()) fuzz::Fail("a warning that does not fit the check");
+    if (!check.Same && builds &&
+        (check.Offset < 0 || check.Offset > static_cast<std::int64_t>(std::max(bytes.size(), built.size()))))
+        fuzz::Fail("the check names offset " + std::to_string(check.Offset) + " outside the files");
+}
+
 }  // namespace
 }  // namespace vexmar
 
@@ -52,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         std::string text = DecodeIff(options.rest, "fuzz.iff", settings, &notes);
         if (settings.Exact && notes.empty()) CheckRebuild(text, options.rest);
+        CheckTheCheck(text, options.rest, settings.Exact);
     } catch (const EIffReader&) {
     } catch (const EIffDecoder&) {
     }

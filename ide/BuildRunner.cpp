@@ -1,6 +1,7 @@
 #include "ide/BuildRunner.h"
 
 #include "compiler/SymbolTable.h"
+#include "ide/DecodedPage.h"
 #include "ide/IdeRules.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -67,11 +68,16 @@ bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
     return true;
 }
 
-void TBuildRunner::BuildIff(const std::string& sourceFileName) {
+void TBuildRunner::BuildIff(const std::string& sourceFileName,
+                            const std::function<bool(const std::string& path)>& mayWrite) {
     TBusy busy(host_);
     auto append = [this](const std::string& line) { host_.AppendOutput(line); };
     auto save = [&](const std::string& data, const std::string& outputName) {
         std::string path = BuildOutputPath(outputName, sourceFileName);
+        if (mayWrite && !mayWrite(path)) {
+            host_.AppendOutput(TDecodedPage::NotWrittenLine(path));
+            return;
+        }
         WriteFileAtomic(path, data);
         host_.AppendOutput(BuildReportLine(path, data.size()));
     };

@@ -80,8 +80,10 @@ public:
     // Compiles the editor's text into the IFF view; true on success.
     bool Compile(IBuildEditor& editor);
     // Turns the IFF view's text into binary files beside the source. Errors of
-    // the IFF source compiler propagate to the caller.
-    void BuildIff(const std::string& sourceFileName);
+    // the IFF source compiler propagate to the caller. An output for which
+    // `mayWrite` says no is not written.
+    void BuildIff(const std::string& sourceFileName,
+                  const std::function<bool(const std::string& path)>& mayWrite = {});
 
 private:
     bool RunCompile(IUnitCompiler& compiler, IBuildEditor& editor);

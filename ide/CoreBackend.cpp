@@ -2,7 +2,7 @@
 
 #include "compiler/build.h"
 #include "compiler/comp.h"
-#include "decoder/iffd.h"
+#include "decoder/DecodeCheck.h"
 
 namespace vexmar {
 namespace {
@@ -51,11 +51,13 @@ TBuildServices CoreBuildServices() {
     return s;
 }
 
-std::string DecodeIffForEditor(const std::string& fileName, int maxDecodeSize, const TSpecialDecoders& decoders) {
+TCheckedDecode DecodeIffForEditor(const std::string& fileName, int maxDecodeSize, const TSpecialDecoders& decoders,
+                                  bool exact) {
     TIffDecodeSettings settings;
     settings.MaxDecodeSize = maxDecodeSize;
     settings.Decoders = decoders;
-    return DecodeIffFile(fileName, settings);
+    settings.Exact = exact;
+    return DecodeIffFileChecked(fileName, settings);
 }
 
 }  // namespace vexmar

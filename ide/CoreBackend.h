@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "decoder/DecodeCheck.h"
 #include "decoder/decoders.h"
 #include "ide/BuildRunner.h"
 
@@ -12,9 +13,10 @@ namespace vexmar {
 // A fresh `TCompiler` per compile and the build stage for Build Iff.
 TBuildServices CoreBuildServices();
 
-// The IFF source text of a binary IFF file, as the IDE shows it in an editor.
-// Side files of large chunks go to the private temporary directory.
-std::string DecodeIffForEditor(const std::string& fileName, int maxDecodeSize,
-                               const TSpecialDecoders& decoders);
+// The IFF source text of a binary IFF file, as the IDE shows it in an editor,
+// with the warning of its check. Side files of large chunks go to the private
+// temporary directory.
+TCheckedDecode DecodeIffForEditor(const std::string& fileName, int maxDecodeSize,
+                                  const TSpecialDecoders& decoders, bool exact);
 
 }  // namespace vexmar

@@ -139,8 +139,8 @@ bool TfrmEdit::Save() {
 bool TfrmEdit::SaveAs() {
     std::string name = services_.Dialogs.SaveFile(this, {kSourceFilter, ".pas", DirLoad(), Caption(), false});
     if (name.empty() || !WriteTo(name)) return false;
+    hasFile_ = true;  // before the caption changes: a decoded page loses its mark
     SetFileName(name);
-    hasFile_ = true;
     StoreDirLoad(name);
     return true;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ide/BuildRunner.h"
+#include "ide/DecodedPage.h"
 #include "ide/IdeSettings.h"
 
 class QKeyEvent;
@@ -44,6 +45,8 @@ public:
     TSyntaxEdit* Memo = nullptr;
     // Called with each file that a load adds to the recent files.
     std::function<void(const std::string&)> OnAddRecent;
+    // The file a decoded text came from, and whether the text rebuilds it.
+    TDecodedPage Decoded;
 
     // The Open dialog for sources, with its directory memory; empty when cancelled.
     static std::string AskSourceFile(const TIdeServices& services, QWidget* parent);

@@ -29,6 +29,7 @@ int ReadMaxDecodeSize(const TIniFile& f) {
     return f.ReadInteger(kIffd, "maxdecodesize", kDefaultMaxDecodeSize);
 }
 bool ReadUseSeparateThread(const TIniFile& f) { return f.ReadBool(kIffd, "UseSeparateThread", false); }
+bool ReadDecodeExactly(const TIniFile& f) { return f.ReadBool(kIffd, "DecodeExactly", false); }
 bool ReadFastScanner(const TIniFile& f) { return f.ReadBool(kCompiler, "fast_scanner", false); }
 
 bool DecoderEnabled(const TIniFile& f, const std::string& decoderName) {
@@ -65,6 +66,7 @@ TSettingsValues ReadSettingsValues(const TIniFile& f, const std::vector<std::str
     v.AutoSave = e.AutoSave;
     v.RefreshWhileTyping = e.RefreshWhileTyping;
     v.UseSeparateThread = ReadUseSeparateThread(f);
+    v.DecodeExactly = ReadDecodeExactly(f);
     v.Verbosity = f.ReadInteger(kCompiler, "verbosity", 0);
     v.HaltOnError = f.ReadBool(kCompiler, "haltonerror", true);
     v.Optimization = f.ReadBool(kCompiler, "optimization", true);
@@ -83,6 +85,7 @@ void WriteSettingsValues(TIniFile& f, const TSettingsValues& v) {
     f.WriteInteger(kIffd, "maxdecodesize", ParseMaxDecodeSize(v.MaxDecodeSize));
     f.WriteBool(kIffd, "UseSeparateThread", v.UseSeparateThread);
     f.WriteBool(kIffd, "UseSeparateProcess", false);
+    f.WriteBool(kIffd, "DecodeExactly", v.DecodeExactly);
     f.WriteBool(kEditor, "disable_intelligence", v.DisableIntelligence);
     f.WriteBool(kEditor, "disable_paramhint", v.DisableParamHint);
     f.WriteBool(kEditor, "autosave", v.AutoSave);

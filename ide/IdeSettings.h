@@ -53,6 +53,8 @@ TEditorSettings ReadEditorSettings(const TIniFile& ini);
 
 int ReadMaxDecodeSize(const TIniFile& ini);
 bool ReadUseSeparateThread(const TIniFile& ini);
+// `iffd`/`DecodeExactly`: Decode IFF prints every value in a form that builds back to its bytes.
+bool ReadDecodeExactly(const TIniFile& ini);
 bool ReadFastScanner(const TIniFile& ini);
 // A special decoder is enabled when its key is absent (-1) or 1.
 bool DecoderEnabled(const TIniFile& ini, const std::string& decoderName);
@@ -75,6 +77,7 @@ struct TSettingsValues {
     bool AutoSave = false;
     bool RefreshWhileTyping = false;
     bool UseSeparateThread = false;
+    bool DecodeExactly = false;
     int Verbosity = 0;
     bool HaltOnError = true;
     bool Optimization = true;

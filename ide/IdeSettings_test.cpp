@@ -26,6 +26,8 @@ TEST(IdeSettings, CompileAndDialogKeepTheirOwnDefaults) {
     EXPECT_TRUE(d.HaltOnError);
     EXPECT_EQ(d.SoPath, "/games/so");
     EXPECT_EQ(d.MaxDecodeSize, "1024");
+    EXPECT_FALSE(d.DecodeExactly);
+    EXPECT_FALSE(ReadDecodeExactly(empty));
 
     // After Apply both paths use what the dialog showed.
     TIniFile f = Ini("");
@@ -45,7 +47,9 @@ TEST(IdeSettings, ApplyWritesPluginsDecodersAndParsedSize) {
     v.Decoders[0].second = true;
     v.Decoders[2].second = false;
     v.MaxDecodeSize = "12k";
+    v.DecodeExactly = true;
     WriteSettingsValues(f, v);
+    EXPECT_TRUE(ReadDecodeExactly(f));
     EXPECT_EQ(f.ReadSection("autoloadext"), TIniFile::TEntries({{"a.so", "1"}}));
     EXPECT_TRUE(DecoderEnabled(f, "VERT"));
     EXPECT_FALSE(DecoderEnabled(f, "FACE"));

@@ -5,18 +5,20 @@
 namespace vexmar {
 
 TIffDThread::TIffDThread(TDecodeProc decode, std::string fileName, int maxDecodeSize, TSpecialDecoders decoders,
-                         QObject* receiver, TDone done)
+                         bool exact, QObject* receiver, TDone done)
     : decode_(std::move(decode)),
       fileName_(std::move(fileName)),
       maxDecodeSize_(maxDecodeSize),
       decoders_(std::move(decoders)),
+      exact_(exact),
       receiver_(receiver),
       done_(std::move(done)) {}
 
 void TIffDThread::run() {
-    std::string text, error;
+    TCheckedDecode decoded;
+    std::string error;
     try {
-        text = decode_(fileName_, maxDecodeSize_, decoders_);
+        decoded = decode_(fileName_, maxDecodeSize_, decoders_, exact_);
     } catch (const std::exception& e) {
         error = e.what();
     }
@@ -25,7 +27,9 @@ void TIffDThread::run() {
     if (!receiver_) return;
     QMetaObject::invokeMethod(
         receiver_.data(),
-        [done = done_, file = fileName_, text = std::move(text), error = std::move(error)] { done(file, text, error); },
+        [done = done_, file = fileName_, decoded = std::move(decoded), error = std::move(error)] {
+            done(file, decoded, error);
+        },
         Qt::QueuedConnection);
 }
 

@@ -18,9 +18,10 @@ class TIffDThread : public QThread {
 
 public:
     // Called on the thread of `receiver`, only while it exists.
-    using TDone = std::function<void(const std::string& fileName, const std::string& text, const std::string& error)>;
+    using TDone =
+        std::function<void(const std::string& fileName, const TCheckedDecode& decoded, const std::string& error)>;
 
-    TIffDThread(TDecodeProc decode, std::string fileName, int maxDecodeSize, TSpecialDecoders decoders,
+    TIffDThread(TDecodeProc decode, std::string fileName, int maxDecodeSize, TSpecialDecoders decoders, bool exact,
                 QObject* receiver, TDone done);
 
 protected:
@@ -31,6 +32,7 @@ private:
     std::string fileName_;
     int maxDecodeSize_;
     TSpecialDecoders decoders_;
+    bool exact_;
     QPointer<QObject> receiver_;
     TDone done_;
 };

@@ -406,7 +406,8 @@ TfrmEdit* TfrmMain::CreateEditor() {
 
 // A tab title shows an "&" of a file name as it is.
 static QString TabTitle(const TfrmEdit* editor) {
-    return Q(editor->Caption()).replace(QLatin1Char('&'), QLatin1String("&&"));
+    return Q(editor->Decoded.TabTitle(editor->Caption(), editor->HasFile()))
+        .replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
 void TfrmMain::AddEditorTab(TfrmEdit* editor) {
@@ -467,36 +468,45 @@ bool TfrmMain::CloseEditor(TfrmEdit* editor) {
 }
 
 void TfrmMain::DecodeFile(const std::string& fileName) {
-    if (ReadUseSeparateThread(TIniFile(services_.SettingsFile))) {
+    const TIniFile ini(services_.SettingsFile);
+    const bool exact = ReadDecodeExactly(ini);
+    if (ReadUseSeparateThread(ini)) {
         decodeThreads_.removeAll(QPointer<TIffDThread>());
-        auto* thread = new TIffDThread(services_.Decode, fileName, maxDecodeSize_, decoders_, this,
-                                       [this](const std::string& f, const std::string& text, const std::string& error) {
-                                           DecodeFinished(f, text, error);
-                                       });
+        auto* thread = new TIffDThread(
+            services_.Decode, fileName, maxDecodeSize_, decoders_, exact, this,
+            [this](const std::string& f, const TCheckedDecode& decoded, const std::string& error) {
+                DecodeFinished(f, decoded, error);
+            });
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         decodeThreads_.append(thread);
         thread->start(QThread::LowPriority);
         return;
     }
-    std::string text, error;
+    TCheckedDecode decoded;
+    std::string error;
     SetBusy(true);
     try {
-        text = services_.Decode(fileName, maxDecodeSize_, decoders_);
+        decoded = services_.Decode(fileName, maxDecodeSize_, decoders_, exact);
     } catch (const std::exception& e) {
         error = e.what();
     }
     SetBusy(false);
-    DecodeFinished(fileName, text, error);
+    DecodeFinished(fileName, decoded, error);
 }
 
-void TfrmMain::DecodeFinished(const std::string& fileName, const std::string& text, const std::string& error) {
+void TfrmMain::DecodeFinished(const std::string& fileName, const TCheckedDecode& decoded, const std::string& error) {
     if (!error.empty()) {
         ShowError(error);
         return;
     }
+    for (const std::string& warning : DecodeWarningLines(fileName, decoded)) {
+        ShowOutput();
+        AppendOutput(warning);
+    }
     DropBlankActiveEditor();
     TfrmEdit* ed = CreateEditor();
-    ed->SetUnsavedText(fileName + ".pas", text);
+    ed->Decoded = TDecodedPage(fileName, decoded.Warning.empty());
+    ed->SetUnsavedText(fileName + ".pas", decoded.Text);
     AddEditorTab(ed);
 }
 
@@ -509,7 +519,12 @@ bool TfrmMain::Compile() {
 void TfrmMain::BuildIff() {
     TfrmEdit* ed = ActiveEditor();
     if (!ed) return;
-    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName());
+    // Writing a decoded file over with a text that does not rebuild it is asked first.
+    auto mayWrite = [&](const std::string& path) {
+        return !ed->Decoded.AskBeforeWriting(path, ed->HasFile()) ||
+               services_.Dialogs.Confirm(this, ed->Decoded.OverwriteQuestion());
+    };
+    TBuildRunner(*this, services_.Build, services_.SettingsFile).BuildIff(ed->FileName(), mayWrite);
 }
 
 void TfrmMain::ShowHelpPage(const std::string& page) {

@@ -122,7 +122,7 @@ private:
     void ActivateEditor(TfrmEdit* editor);
     TfrmEdit* CreateEditor();
     void DropBlankActiveEditor();
-    void DecodeFinished(const std::string& fileName, const std::string& text, const std::string& error);
+    void DecodeFinished(const std::string& fileName, const TCheckedDecode& decoded, const std::string& error);
     void RebuildReopenMenu();
     void RestoreToolPlacement(QDockWidget* dock, Qt::DockWidgetArea defaultArea);
     void FitDockSite(QDockWidget* dock, Qt::DockWidgetArea area);

@@ -267,6 +267,54 @@ TEST_F(TMainWindow, DecodeErrorsAreReported) {
     ASSERT_EQ(errors.size(), 1u) << main->ActiveEditor()->Text();
 }
 
+// A decoded text that does not rebuild its file: the warning in the output
+// window, the mark on the tab, and a question before Build Iff writes over
+// the file. "Decode exactly" needs none of them.
+TEST_F(TMainWindow, InexactDecodeWarnsMarksThePageAndAsksBeforeWritingOverTheFile) {
+    const std::string bytes("FORM\0\0\0\x10MISNVERS\0\0\0\x04\x02\x01\0\x01", 24);  // shown as float 0.0
+    const std::string f = dir.Write("m.mis", bytes);
+    Start();
+    main->DecodeFile(f);
+    ASSERT_EQ(main->Editors().size(), 1u);
+    EXPECT_EQ(OutputLines(), std::vector<std::string>{f + ": warning: the text does not rebuild the same bytes: the first "
+                                                          "difference is at offset 14, in chunk \"VERS\" at offset C; "
+                                                          "decode with -x for an exact text"});
+    EXPECT_EQ(main->Tabs->tabText(0).toStdString(), "m.mis.pas (not exact)");
+
+    const std::string question = main->ActiveEditor()->Decoded.OverwriteQuestion();
+    promptAnswers = {TSaveAnswer::No};
+    Trigger("MenuCompileBuild");
+    EXPECT_EQ(prompts, std::vector<std::string>{question});
+    EXPECT_EQ(ReadFileBytes(f), bytes);
+    EXPECT_EQ(OutputLines().back(), "******* " + f + " not written *******");
+    promptAnswers = {TSaveAnswer::Yes};
+    Trigger("MenuCompileBuild");
+    EXPECT_EQ(ReadFileBytes(f), std::string("FORM\0\0\0\x10MISNVERS\0\0\0\x04\0\0\0\0", 24));
+
+    // Saved as a file of its own, the page is an ordinary source.
+    saveAnswers = {dir.Path() + "saved.pas"};
+    ASSERT_TRUE(main->ActiveEditor()->Save());
+    EXPECT_EQ(main->Tabs->tabText(0).toStdString(), "saved.pas");
+    prompts.clear();
+    Trigger("MenuCompileBuild");
+    EXPECT_TRUE(prompts.empty());
+
+    for (const char* threaded : {"0", "1"}) {
+        WriteSetting("iffd", "DecodeExactly", "1");
+        WriteSetting("iffd", "UseSeparateThread", threaded);
+        const std::string g = dir.Write(std::string("x") + threaded + ".mis", bytes);
+        const std::size_t outputLines = OutputLines().size();
+        main->DecodeFile(g);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->Editors().size() == 3u - (threaded[0] == '0'); }, 5000));
+        EXPECT_EQ(main->Tabs->tabText(main->Tabs->currentIndex()).toStdString(), std::string("x") + threaded + ".mis.pas");
+        EXPECT_EQ(OutputLines().size(), outputLines);
+        Trigger("MenuCompileBuild");
+        EXPECT_TRUE(prompts.empty());
+        EXPECT_EQ(ReadFileBytes(g), bytes);
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(TMainWindow, CompileErrorMarksTheLineAndKeepsTheIffView) {
     Start();
     TfrmEdit* ed = main->ActiveEditor();

@@ -57,6 +57,10 @@ TIdeDialogs StandardDialogs() {
     d.OpenFiles = OpenFiles;
     d.SaveFile = SaveFile;
     d.AskSave = AskSave;
+    d.Confirm = [](QWidget* parent, const std::string& question) {
+        return QMessageBox::question(parent, QStringLiteral("Confirm"), Q(question), QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     d.ShowError = [](QWidget* parent, const std::string& message) {
         QMessageBox::critical(parent, QStringLiteral("Error"), Q(message));
     };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "decoder/DecodeCheck.h"
 #include "decoder/decoders.h"
 #include "ide/BuildRunner.h"
 
@@ -31,6 +32,8 @@ struct TIdeDialogs {
     // The file to write; empty when cancelled.
     std::function<std::string(QWidget*, const TFileDialogSpec&)> SaveFile;
     std::function<TSaveAnswer(QWidget*, const std::string& question)> AskSave;
+    // A question answered Yes (true) or No; No is the default button.
+    std::function<bool(QWidget*, const std::string& question)> Confirm;
     std::function<void(QWidget*, const std::string& message)> ShowError;
     std::function<void(QWidget*, const std::string& title, const std::string& text)> ShowInfo;
     // Runs a modal dialog; returns its result code.
@@ -39,8 +42,9 @@ struct TIdeDialogs {
     std::function<bool(const std::string& address)> OpenWebAddress;
 };
 
-using TDecodeProc =
-    std::function<std::string(const std::string& fileName, int maxDecodeSize, const TSpecialDecoders&)>;
+// Decodes a file (exactly, as -x does, when asked) and checks the text against it.
+using TDecodeProc = std::function<TCheckedDecode(const std::string& fileName, int maxDecodeSize,
+                                                 const TSpecialDecoders&, bool exact)>;
 
 struct TIdeServices {
     TIdeDialogs Dialogs;

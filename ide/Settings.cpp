@@ -169,6 +169,7 @@ QWidget* TfrmSettings::DecoderPage() {
     cbSeparateThread = Check("Decode in separate thread", v, "cbSeparateThread");
     cbSeparateProcess = Check("Decode in separate process", v, "cbSeparateProcess");
     cbSeparateProcess->setVisible(false);
+    cbDecodeExactly = Check("Decode exactly", v, "cbDecodeExactly");
     lbDecoders = TickList(v, "lbDecoders");
     return page;
 }
@@ -182,6 +183,7 @@ void TfrmSettings::Show(const TSettingsValues& v) {
     cbAutoSave->setChecked(v.AutoSave);
     cbRefreshSymbols->setChecked(v.RefreshWhileTyping);
     cbSeparateThread->setChecked(v.UseSeparateThread);
+    cbDecodeExactly->setChecked(v.DecodeExactly);
     if (QAbstractButton* b = rgMessages->button(v.Verbosity)) b->setChecked(true);
     cbHaltOnError->setChecked(v.HaltOnError);
     cbOptimizer->setChecked(v.Optimization);
@@ -204,6 +206,7 @@ TSettingsValues TfrmSettings::Values() const {
     v.AutoSave = cbAutoSave->isChecked();
     v.RefreshWhileTyping = cbRefreshSymbols->isChecked();
     v.UseSeparateThread = cbSeparateThread->isChecked();
+    v.DecodeExactly = cbDecodeExactly->isChecked();
     v.Verbosity = std::max(0, rgMessages->checkedId());
     v.HaltOnError = cbHaltOnError->isChecked();
     v.Optimization = cbOptimizer->isChecked();

@@ -42,6 +42,7 @@ public:
     QCheckBox* cbAutoSave = nullptr;
     QCheckBox* cbRefreshSymbols = nullptr;
     QCheckBox* cbSeparateThread = nullptr;
+    QCheckBox* cbDecodeExactly = nullptr;
     QCheckBox* cbSeparateProcess = nullptr;
     QButtonGroup* rgMessages = nullptr;
     QCheckBox* cbHaltOnError = nullptr;

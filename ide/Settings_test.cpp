@@ -36,6 +36,8 @@ TEST_F(TSettingsDialog, ShowsItsOwnDefaultsAndAppliesWhatItShows) {
     ASSERT_EQ(d.lbDecoders->count(), static_cast<int>(TSpecialDecoders::Names().size()));
     EXPECT_EQ(d.lbDecoders->item(0)->checkState(), Qt::Checked);
     EXPECT_FALSE(d.cbSeparateProcess->isVisibleTo(&d));
+    EXPECT_EQ(d.cbDecodeExactly->text().toStdString(), "Decode exactly");
+    EXPECT_FALSE(d.cbDecodeExactly->isChecked());
 
     d.cbDisableIntelligence->setChecked(true);
     EXPECT_TRUE(d.cbDisableParamHint->isChecked());
@@ -44,6 +46,7 @@ TEST_F(TSettingsDialog, ShowsItsOwnDefaultsAndAppliesWhatItShows) {
     EXPECT_TRUE(d.cbDisableParamHint->isEnabled());
 
     d.cbFastScanner->setChecked(true);
+    d.cbDecodeExactly->setChecked(true);
     d.lbPlugins->item(1)->setCheckState(Qt::Checked);
     d.lbDecoders->item(4)->setCheckState(Qt::Unchecked);
     d.edMaxDecodeSize->setText(QStringLiteral("big"));
@@ -57,6 +60,7 @@ TEST_F(TSettingsDialog, ShowsItsOwnDefaultsAndAppliesWhatItShows) {
     EXPECT_EQ(Setting("compiler", "optimization"), "1");
     EXPECT_EQ(Setting("compiler", "verbosity"), "0");
     EXPECT_EQ(Setting("iffd", "maxdecodesize"), "1024");
+    EXPECT_EQ(Setting("iffd", "DecodeExactly"), "1");
     EXPECT_EQ(Setting("iffd", TSpecialDecoders::Names()[4]), "0");
     EXPECT_EQ(Setting("autoloadext", "b.so"), "1");
     EXPECT_EQ(Setting("autoloadext", "a.so"), "<none>");

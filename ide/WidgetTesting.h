@@ -52,6 +52,10 @@ protected:
             prompts.push_back(q);
             return Next(promptAnswers, TSaveAnswer::Cancel);
         };
+        d.Confirm = [this](QWidget*, const std::string& q) {
+            prompts.push_back(q);
+            return Next(promptAnswers, TSaveAnswer::Cancel) == TSaveAnswer::Yes;
+        };
         d.ShowError = [this](QWidget*, const std::string& m) { errors.push_back(m); };
         d.ShowInfo = [this](QWidget*, const std::string&, const std::string& t) { errors.push_back("info: " + t); };
         d.Exec = [this](QDialog* dialog) { return execDialog(dialog); };

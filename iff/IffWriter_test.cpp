@@ -41,6 +41,17 @@ const LayoutCase kLayouts[] = {
     {"three-byte chunk",
      [](TIffWriter& w) { w.OpenForm("TEST"); w.OpenChunk(IffId("ABCD")); w.Write("\1\2\3", 3); w.CloseChunk(); w.CloseForm(); },
      Bytes("'FORM' 00 00 00 10 'TEST' 'ABCD' 00 00 00 03 01 02 03 00")},
+    {"even chunk that is no multiple of four, then another",
+     [](TIffWriter& w) {
+         w.OpenForm("TEST");
+         w.OpenChunk(IffId("SIX_"));
+         w.Write("\1\2\3\4\5\6", 6);
+         w.CloseChunk();
+         w.OpenChunk(IffId("NEXT"));
+         w.CloseChunk();
+         w.CloseForm();
+     },
+     Bytes("'FORM' 00 00 00 1A 'TEST' 'SIX_' 00 00 00 06 01 02 03 04 05 06 'NEXT' 00 00 00 00")},
     {"empty form", [](TIffWriter& w) { w.OpenForm("EMPT"); w.CloseForm(); }, Bytes("'FORM' 00 00 00 04 'EMPT'")},
     {"three nested forms",
      [](TIffWriter& w) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -74,6 +75,16 @@ std::optional<std::string> ExistingFile(const std::string& name) {
     return resolved;
 }
 
+// Why an input text cannot be read: the designed "doesn't exist" when there is
+// nothing of that name, else what it is instead of a file.
+std::string MissingInput(const std::string& name) {
+    const auto resolved = ResolveExisting(NormalizeSeparators(name));
+    if (!resolved) return name + " doesn't exist";
+    std::error_code error;
+    if (std::filesystem::is_directory(*resolved, error)) return "cannot read file " + name + ": " + SystemReason(EISDIR);
+    return "cannot read file " + name + ": not a regular file";
+}
+
 }  // namespace
 
 std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
@@ -97,13 +108,13 @@ TIffCompiler::TIffCompiler() = default;
 TIffCompiler::~TIffCompiler() = default;
 
 void TIffCompiler::SetInputFile(const std::string& fileName) {
-    if (!ExistingFile(fileName)) throw EIffCompiler(fileName + " doesn't exist");
+    if (!ExistingFile(fileName)) throw EIffCompiler(MissingInput(fileName));
     inputFile_ = fileName;
 }
 
 void TIffCompiler::Compile() {
     const auto path = ExistingFile(inputFile_);
-    if (!path) throw EIffCompiler(inputFile_ + " doesn't exist");
+    if (!path) throw EIffCompiler(MissingInput(inputFile_));
     std::string text;
     try {
         text = ReadFileBytes(*path);

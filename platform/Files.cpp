@@ -9,51 +9,133 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "platform/Paths.h"
 
 namespace vexmar {
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EPlatform("cannot open file " + path);
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) throw EPlatform("cannot read file " + path);
-    return std::move(buf).str();
+std::string SystemReason(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class TDescriptor {
+public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    ~TDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    int Get() const { return fd_; }
+    // Closes now; the error number of a failed close, or 0.
+    int Close() {
+        const int result = ::close(std::exchange(fd_, -1));
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw EPlatform(std::string(what) + path + ": " + SystemReason(error));
+}
+
+// Writes all of `data`; the error number of a failed write, or 0.
+int WriteAll(int fd, std::string_view data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 // The file that a write to `path` replaces: a symlink's target, so that the
 // link stays a link.
-static std::string ReplacedFile(const std::string& path) {
+std::string ReplacedFile(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(path, ec)) return path;
     std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
     return ec ? path : target.string();
 }
 
+// A device or FIFO takes the bytes as they come. A FIFO without a reader is
+// an error rather than a wait without end.
+void WriteInPlace(const std::string& path, std::string_view data) {
+    TDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.Get() < 0) Fail("cannot write file ", path, errno);
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
+    if (const int error = WriteAll(fd.Get(), data)) Fail("cannot write file ", path, error);
+    if (const int error = fd.Close()) Fail("cannot write file ", path, error);
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) Fail("cannot open file ", path, errno);
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) Fail("cannot read file ", path, errno);
+    if (S_ISDIR(st.st_mode)) Fail("cannot read file ", path, EISDIR);
+    std::string data;
+    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("cannot read file ", path, errno);
+        if (n == 0) return data;
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 void WriteFileAtomic(const std::string& requested, std::string_view data) {
     const std::string path = ReplacedFile(requested);
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    if (path.empty()) Fail("cannot write file ", "\"\"", ENOENT);
+    struct stat st;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) Fail("cannot write file ", path, EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(path, data);
+
+    const std::string temp = path + ".tmp" + std::to_string(::getpid());
     {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) throw EPlatform("cannot write file " + path);
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temp.c_str());
-            throw EPlatform("cannot write file " + path);
+        TDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (fd.Get() < 0) Fail("cannot write file ", path, errno);
+        int error = WriteAll(fd.Get(), data);
+        if (const int closeError = fd.Close(); error == 0) error = closeError;
+        if (error != 0) {
+            ::unlink(temp.c_str());
+            Fail("cannot write file ", path, error);
         }
     }
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) ::chmod(temp.c_str(), st.st_mode & 07777);  // keep the file's mode
+    if (exists) ::chmod(temp.c_str(), st.st_mode & 07777);  // keep the file's mode
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw EPlatform("cannot write file " + path + ": " + std::strerror(errno));
+        const int error = errno;
+        ::unlink(temp.c_str());
+        Fail("cannot write file ", path, error);
     }
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat first, second;
+    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+void CheckWritableDirectory(const std::string& dir) {
+    const std::string path = dir.empty() ? "." : dir;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) Fail("cannot write into directory ", dir, errno);
+    if (!S_ISDIR(st.st_mode)) Fail("cannot write into directory ", dir, ENOTDIR);
+    if (::access(path.c_str(), W_OK | X_OK) != 0) Fail("cannot write into directory ", dir, errno);
 }
 
 std::string TempDir() {

@@ -7,11 +7,26 @@
 
 namespace vexmar {
 
-// Reads a whole file; throws EPlatform when it cannot be read.
+// The system's text for an error number ("Permission denied").
+std::string SystemReason(int error);
+
+// Reads a whole file; throws EPlatform "cannot open file PATH: REASON" or
+// "cannot read file PATH: REASON" (a directory: "Is a directory").
 std::string ReadFileBytes(const std::string& path);
-// Writes `data` to a sibling file, then renames it over `path`, so that readers
-// never see a half-written file. Throws EPlatform on failure.
+// Replaces a regular file (or creates one): writes `data` to a sibling file,
+// then renames it over `path`, so that readers never see a half-written file.
+// A symlink is followed and stays a link. Any other existing target (a device
+// such as /dev/null, a FIFO) is written in place, never replaced by a file; a
+// directory is refused. Throws EPlatform "cannot write file PATH: REASON".
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// Whether both names lead to one existing file (symlinks followed), told by
+// the file's identity, not by the names.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Throws EPlatform "cannot write into directory DIR: REASON" unless `dir`
+// (empty: the current directory) is a directory that this process may create
+// files in.
+void CheckWritableDirectory(const std::string& dir);
 
 // The user's private temporary directory ($TMPDIR or /tmp, + "/vexmar-" + uid),
 // created with mode 0700, ending in "/". Refuses (EPlatform) a directory that is a

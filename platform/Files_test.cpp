@@ -1,10 +1,16 @@
 #include "platform/Files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/TestDir.h"
@@ -64,6 +70,105 @@ TEST(Files, AtomicWriteAndLockedReplace) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_THROW(WriteFileAtomic(dir.Path() + "no/such/dir/x", "x"), EPlatform);
+}
+
+// The new text arrives as a new file: a reader that opened the old one keeps
+// reading the old text. A write that fails leaves nothing beside the target.
+TEST(Files, AtomicWriteReplacesTheWholeFile) {
+    TTestDir dir;
+    std::string path = dir.Write("out.bin", "old text");
+    std::ifstream reader(path, std::ios::binary);
+    WriteFileAtomic(path, "new");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reader), {}), "old text");
+    EXPECT_EQ(ReadFileBytes(path), "new");
+
+    std::filesystem::create_directories(dir.Path() + "taken/inside");  // the final rename fails
+    EXPECT_THROW(WriteFileAtomic(dir.Path() + "taken", "x"), EPlatform);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "taken"}));
+}
+
+// Only regular files are replaced: a FIFO (directly or behind a symlink) is
+// written in place and stays a FIFO; one without a reader, a directory and a
+// missing directory are errors that say why.
+TEST(Files, AtomicWriteReplacesOnlyRegularFiles) {
+    TTestDir dir;
+    const std::string fifo = dir.Path() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(fifo.c_str(), (dir.Path() + "link").c_str()), 0);
+    dir.Write("sub/.keep", "");
+    struct Case {
+        std::string name;
+        bool reader;        // a reader holds the FIFO open
+        std::string error;  // empty: written
+    } cases[] = {
+        {"fifo", true, ""},
+        {"link", true, ""},
+        {"link", false, "cannot write file " + fifo + ": No such device or address"},
+        {"sub", false, "cannot write file " + dir.Path() + "sub: Is a directory"},
+        {"none/x.bin", false, "cannot write file " + dir.Path() + "none/x.bin: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int reader = c.reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        std::string error;
+        try {
+            WriteFileAtomic(dir.Path() + c.name, "bytes");
+        } catch (const EPlatform& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        if (reader >= 0) {
+            char buffer[16] = {};
+            EXPECT_EQ(::read(reader, buffer, sizeof buffer), 5);
+            EXPECT_STREQ(buffer, "bytes");
+            ::close(reader);
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+        ASSERT_EQ(::lstat((dir.Path() + "link").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+    }
+}
+
+TEST(Files, ReadFailuresSayWhy) {
+    TTestDir dir;
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path() + "none", "cannot open file " + dir.Path() + "none: No such file or directory"},
+        {dir.Path(), "cannot read file " + dir.Path() + ": Is a directory"},
+    };
+    for (const auto& [path, error] : cases) {
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const EPlatform& e) {
+            EXPECT_EQ(std::string(e.what()), error);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Write("f", std::string(100000, 'x'))), std::string(100000, 'x'));
+}
+
+TEST(Files, OutputDirectoryMustBeWritable) {
+    TTestDir dir;
+    const std::string file = dir.Write("file", "");
+    const std::pair<std::string, std::string> cases[] = {
+        {dir.Path(), ""},
+        {"", ""},
+        {dir.Path() + "none/", "cannot write into directory " + dir.Path() + "none/: No such file or directory"},
+        {file, "cannot write into directory " + file + ": Not a directory"},
+    };
+    for (const auto& [path, error] : cases) {
+        std::string what;
+        try {
+            CheckWritableDirectory(path);
+        } catch (const EPlatform& e) {
+            what = e.what();
+        }
+        EXPECT_EQ(what, error) << path;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/TestDir.h"
 
@@ -69,6 +72,14 @@ TEST(Paths, ProgramDirEndsInSlash) {
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), '/');
     EXPECT_TRUE(DirectoryExists(dir));
+    // The directory of the running program, wherever the process stands.
+    EXPECT_EQ(dir, std::filesystem::canonical(VEXMAR_BINARY_DIR).string() + "/");
+    TTestDir elsewhere;
+    const std::string here = CurrentDir();
+    ASSERT_EQ(::chdir(elsewhere.Path().c_str()), 0);
+    const std::string fromElsewhere = ProgramDir();
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    EXPECT_EQ(fromElsewhere, dir);
 }
 
 }  // namespace
