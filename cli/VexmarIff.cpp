@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/CommonOptions.h"
+#include "cli/IffCalls.h"
 #include "cli/MapCommand.h"
 #include "cli/Vexmarcc.h"
 #include "compiler/Diagnostic.h"
@@ -22,13 +23,17 @@ const char* const kUsage =
     "usage: vexmar-iff decode FILE... [-m<maxsize>] [-x] [-]\n"
     "       vexmar-iff build FILE... [-o<dir>]\n"
     "       vexmar-iff map FILE [-o OUT.svg|OUT.png] [--view top|side|front]\n"
+    "       vexmar-iff calls FILE... [--names UNIT] [--check UNIT]\n"
     "decode  writes the IFF source text of each binary IFF file to FILE.pas\n"
     "  -m<maxsize>  chunks larger than maxsize bytes go to side files (default 1024)\n"
     "  -x           exact: every value in a form that builds back to the same bytes\n"
     "  -            writes the texts to standard output instead\n"
     "build   compiles IFF source text into its binary IFF files\n"
     "  -o<dir>      directory for the outputs, under their file names (default: as the text names them)\n"
-    "map     draws the objects of a .mis or .sec file (default: FILE.svg, top view)\n";
+    "map     draws the objects of a .mis or .sec file (default: FILE.svg, top view)\n"
+    "calls   lists the game-function calls of compiled files\n"
+    "  --names UNIT  names the calls after the wcp functions UNIT declares\n"
+    "  --check UNIT  reports UNIT's wcp declarations that the files call otherwise or never\n";
 
 constexpr std::string_view kProgram = "vexmar-iff";
 
@@ -141,6 +146,7 @@ int RunVexmarIff(const std::vector<std::string>& params, std::ostream& out, std:
         return esDone;
     }
     if (!rest.empty() && rest[0] == "map") return RunMapCommand(rest, out, err);
+    if (!rest.empty() && rest[0] == "calls") return RunIffCalls({rest.begin() + 1, rest.end()}, out, err);
     if (std::string problem = ParseParams(rest, command); !problem.empty()) {
         err << kProgram << ": " << problem << "\n" << kUsage;
         return esUsage;

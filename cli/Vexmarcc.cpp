@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/CommonOptions.h"
+#include "cli/DocLink.h"
 #include "compiler/DepFile.h"
 #include "compiler/build.h"
 #include "compiler/common.h"
@@ -54,6 +55,7 @@ private:
     bool RemovePathConstant(const std::string& name);
     // Stores name=path; false (reported) when there is no "=" or no name.
     bool AddStoredPathConstant(const std::string& param, const std::string& arg);
+    bool OpenDocumentation(const std::string& name);
     // A designed line of progress; nothing with --quiet.
     void Line(const std::string& text) {
         if (!options_.Quiet) out_ << text << '\n';
@@ -111,7 +113,7 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
         outputDir_ = arg;
         return TOptionResult::Go;
     case 'f':
-        ShellOpen("file://" + ProgramDir() + "docs/func.html#" + arg);
+        if (!OpenDocumentation(arg) && first) return TOptionResult::Failed;
         return first ? TOptionResult::Stop : TOptionResult::Go;
     case 'p':
         if (arg.substr(0, 1) == "+" || arg.substr(0, 1) == "-") {
@@ -148,6 +150,13 @@ TDriver::TOptionResult TDriver::ThreeLetterOption(const std::string& param, bool
         FailureLine("Invalid option: \"" + param + "\"");
     }
     return TOptionResult::Go;
+}
+
+bool TDriver::OpenDocumentation(const std::string& name) {
+    const std::string address = FunctionDocAddress(ProgramDir() + "docs/", name);
+    if (ShellOpen(address)) return true;
+    FailureLine("couldn't open the documentation: no viewer could be started for " + address);
+    return false;
 }
 
 void TDriver::ListPathConstants() {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "compiler/comp.h"
+#include "iffsource/Assembler.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -251,9 +252,16 @@ void TCompiler::SymbolReference() {
 // ---------------------------------------------------------------------------
 // Calls
 
+// A game function named like an assembler word (Call, Push, Return, ...) is
+// written quoted, so that the assembler reads a call; the quotes do not change
+// the name hash.
+static std::string GameCallName(const std::string& name) {
+    return FindInstruction(name) ? '"' + name + '"' : name;
+}
+
 void TCompiler::WcpCall(const TSymbol& function) {
     Message(2, "doing WCP function call...");
-    std::string line = function.Text;
+    std::string line = GameCallName(function.Text);
     if (function.ParamCount > 0) {
         Expect("(", true);
         int a = 0, r = 0;

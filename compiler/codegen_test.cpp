@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "compiler/TestCompile.h"
+#include "compiler/build.h"
+#include "iff/crc32.h"
+#include "platform/TestDir.h"
 
 namespace vexmar {
 namespace {
@@ -256,6 +259,33 @@ TEST(CodeGen, WcpCalls) {
     EXPECT_EQ(code.back(), "  W9 v15 v14 v13 v12 v11 v10 v9 Q v8;");
     EXPECT_TRUE(eight.t.HasMessage("[t, 11] warning: using v8 for wcp function call"));
     EXPECT_FALSE(eight.t.HasMessage("[t, 11] warning: using v9 for wcp function call"));
+}
+
+// A game function may carry the name of an assembler word: its call is
+// written so that the assembler reads it as a call, with the same bytes as any
+// other name (the name hash, low byte 4 x the argument count).
+TEST(CodeGen, GameFunctionsNamedLikeAssemblerWordsBuild) {
+    TTestDir dir;
+    TScopedEnv env("TMPDIR", dir.Path());
+    for (const char* name : {"Call", "Push", "Return", "Label", "Goto", "Alloc", "movc", "Op", "XORV", "Other"}) {
+        SCOPED_TRACE(name);
+        const std::string n = name;
+        TTestCompile t;
+        ASSERT_EQ(t.Run("mission m;\nfunction " + n + "(a, b, c); wcp;\nfunction " + n +
+                        "0; wcp;\nfunction Main;\nbegin\n  " + n + "(1, 2, 3);\n  " + n + "0;\nend;\n"),
+                  "");
+        ASSERT_EQ(t.Finish(), "");
+        std::string mis;
+        ASSERT_NO_THROW(CompileLinkedText(t.C.Link(), nullptr,
+                                          [&](const std::string& stream, const std::string&) { mis = stream; }));
+        auto word = [](std::uint32_t w) {
+            return std::string{static_cast<char>(w), static_cast<char>(w >> 8), static_cast<char>(w >> 16),
+                               static_cast<char>(w >> 24)};
+        };
+        const std::string call = word((NameHash(n) & 0xFFFFFF00u) | 12) + word(15) + word(14) + word(13);
+        EXPECT_NE(mis.find(call), std::string::npos);
+        EXPECT_NE(mis.find(word(NameHash(n + "0") & 0xFFFFFF00u)), std::string::npos);
+    }
 }
 
 TEST(CodeGen, IndentFollowsBraces) {

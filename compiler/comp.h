@@ -223,6 +223,8 @@ public:
     // ---- Objects and objectives (objects.cpp) ----
     // At the declaration level, with `object` / `objective` next.
     void CompileObject();
+    // The OBJ value of an object, written into a quoted string.
+    std::string ModelString();
     void CompileObjective();
 
     // ---- Preprocessor (preproc.cpp) ----

@@ -199,6 +199,24 @@ private:
 
 }  // namespace
 
+// The value is read as any constant, so a string that names a declared symbol
+// becomes that symbol's value; a value that cannot stand between the quotes of
+// the model string (an object's quoted `as` name) is refused here, at its line,
+// instead of breaking the generated text.
+std::string TCompiler::ModelString() {
+    const std::string written = PeekToken();
+    std::string model = ParseConstant(2);
+    if (model.find_first_of("\"\r\n") == std::string::npos) return model;
+    TSymbol symbol;
+    if (Symbols().Lookup(written, symbol)) {
+        Error("OBJ: \"" + written + "\" is replaced by the value of " + symbol.Name + ", " + model +
+              ", which cannot stand in a string; give " + symbol.Name + " another name");
+    } else {
+        Error("OBJ: a model string cannot hold a double quote or a line break");
+    }
+    return {};
+}
+
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
     NextToken();  // object
@@ -248,7 +266,7 @@ void TCompiler::CompileObject() {
         TErrorWatch watch(*this);
         NextToken();
         Expect(":", true);
-        if (!watch.Raised()) model = ParseConstant(2);
+        if (!watch.Raised()) model = ModelString();
         if (!watch.Raised()) ExpectSemicolon();
         if (watch.Raised()) reader.Resync();
     }

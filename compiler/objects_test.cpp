@@ -356,6 +356,14 @@ TEST(Objects, ErrorTexts) {
         {"mission m; object A(SHIP) x: 0; y: 0; z: 0; pilot: 1 end;", "expected \";\" but found \"end\""},
         {"mission m; object A(SHIP) y: 0; z: 0; end;", "expected \"x\" but found \"y\""},
         {"mission m; object A(SHIP) OBJ: \"a\"; x: 0; z: 0; end;", "expected \"y\" but found \"z\""},
+        // A model string that names a declared symbol is replaced by its value,
+        // which may not be writable as a string.
+        {"mission m; object Transport(CAPSHIP) as \"Rhino\" OBJ: \"transport\"; x: 0; y: 0; z: 0; end;",
+         "OBJ: \"transport\" is replaced by the value of TRANSPORT, \"Rhino\", which cannot stand in a string; "
+         "give TRANSPORT another name"},
+        {"mission m; object R(SHIP) as \"Rhino\" x: 0; y: 0; z: 0; end; const K = R;\n"
+         "object Q(CAPSHIP) OBJ: K; x: 0; y: 0; z: 0; end;",
+         "OBJ: \"K\" is replaced by the value of K, \"Rhino\", which cannot stand in a string; give K another name"},
         {"mission m; object A SHIP x: 0; y: 0; z: 0; end;", "expected \"(\" but found \"SHIP\""},
         {"mission m; object A(SHIP x: 0; y: 0; z: 0; end;", "expected \")\" but found \"x\""},
         {"mission m; object A(SHIP) x: 0; y: 0; z: 0;", "expected \"end\" but found \"\""},

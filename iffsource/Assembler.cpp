@@ -103,7 +103,9 @@ void TIffCompiler::AssembleBody() {
     Expect("{");
     for (int depth = 0;;) {
         const std::string word = Next();
-        if (word == "{") {
+        if (Kind() == tkString) {
+            AssembleGameCall(word);  // a quoted name is always a call
+        } else if (word == "{") {
             WriteLong(kInstructionWords[kBlockStartIndex]);
             ++depth;
         } else if (word == "}") {

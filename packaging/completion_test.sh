@@ -63,7 +63,7 @@ cases=(
   "vexmarcc demo.pas --diag|--diagnostics=~"
   "vexmarcc demo.pas --d|--depfile= --diagnostics="
   "vexmarcc demo.pas |"
-  "vexmar-iff |--help --version build decode help map"
+  "vexmar-iff |--help --version build calls decode help map"
   "vexmar-iff decode |demo.SEC demo.mis demo.srs objs.iff strings.eng sub subway"
   "vexmar-iff decode demo.mis -|- --diagnostics= --quiet -m -x"
   "vexmar-iff build |demo.mis.pas demo.pas notes.txt sub subway"

@@ -39,8 +39,8 @@ std::optional<std::string> GameInstallDir(const std::string& key);
 // Maps a Windows path of the Wine prefix ("C:\Games\X\") to a Linux path.
 std::optional<std::string> WinePathToLinux(const std::string& prefix, const std::string& winPath);
 
-// Opens a document address with the desktop's handler (xdg-open); false when it
-// could not be started.
+// Opens a document address with the desktop's handler (xdg-open), without its
+// output; false when it could not be started or reported a failure.
 bool ShellOpen(const std::string& address);
 
 }  // namespace vexmar
