@@ -137,7 +137,8 @@ int CheckDeclarations(const std::vector<TDeclaration>& declarations, const TCall
             out << d.Name << ": never called in these files\n";
             ++problems;
         } else if (counts.count(d.Arguments) == 0 || counts.size() > 1) {
-            out << d.Name << ": declared with " << d.Arguments << " arguments, called with";
+            out << d.Name << ": declared with " << d.Arguments << (d.Arguments == 1 ? " argument" : " arguments")
+                << ", called with";
             for (int c : counts) out << " " << c;
             out << "\n";
             ++problems;

@@ -92,7 +92,7 @@ TEST_F(IffCallsTest, CheckReportsWrongCountsAndUncalledDeclarations) {
     } cases[] = {
         {"unit d;\nfunction Wait(s); wcp;\nfunction Spawn(w, c); wcp;\n", 0, {}},
         {"unit d;\nfunction Wait(s); wcp;\nfunction Spawn(w); wcp;\n", 1,
-         {"Spawn: declared with 1 arguments, called with 2"}},
+         {"Spawn: declared with 1 argument, called with 2"}},
         {"unit d;\nfunction wait(s); wcp;\nfunction Spawn(w, c); wcp;\n", 1, {"wait: never called in these files"}},
     };
     for (const auto& c : cases) {
