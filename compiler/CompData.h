@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/LineOrigin.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -91,7 +92,5 @@ public:
 
 // Joins lines with CR LF after every line, the last one included.
 std::string JoinLines(const TStringList& lines);
-// Splits a text at CR LF, LF or CR; a final line end adds no empty line.
-TStringList SplitLines(const std::string& text);
 
 }  // namespace vexmar

@@ -1,7 +1,5 @@
 #include "compiler/comp.h"
 
-#include <cstdio>
-
 #include "compiler/DepFile.h"
 #include "compiler/common.h"
 #include "compiler/opt.h"
@@ -10,6 +8,7 @@
 #include "iff/crc32.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -21,18 +20,6 @@ void SyncOrigins(TLineOrigins& origins, std::size_t lines) {
     if (origins.size() != lines) origins.assign(lines, TLineOrigin{});
 }
 
-std::string Hex8(std::uint32_t value) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08X", value);
-    return buf;
-}
-
-std::string Trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 }  // namespace
 
@@ -351,7 +338,7 @@ TSymbol TCompiler::NewSymbol(const std::string& name, std::int32_t kind) const {
 
 TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
-    const std::string crc = Hex8(NameHash(name));
+    const std::string crc = HexText(NameHash(name), 8);
     switch (kind) {
         case skGlobalVariable:
             Message(2, "adding global variable: " + name + ", CRC: " + crc);

@@ -17,9 +17,9 @@
 
 #include "compiler/CompData.h"
 #include "compiler/Diagnostic.h"
-#include "compiler/Scanner.h"
 #include "compiler/SymbolTable.h"
 #include "platform/SourceLocation.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 

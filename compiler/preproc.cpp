@@ -12,6 +12,7 @@
 #include "compiler/special_path.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 

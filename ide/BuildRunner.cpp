@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -47,7 +48,7 @@ bool TBuildRunner::Compile(IBuildEditor& editor) {
 }
 
 bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
-    compiler.SetSource(TrimBlanks(editor.Text()));
+    compiler.SetSource(Trim(editor.Text()));
     compiler.SetSettings(ReadCompileSettings(TIniFile(settingsFile_)));
     compiler.AddSearchPath(ExtractFilePath(editor.FileName()));
     compiler.AddSearchPath("$compiler$\\lib");

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "compiler/Scanner.h"
 #include "compiler/comp.h"
 #include "ide/IdeRules.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {
@@ -37,7 +38,7 @@ TSymbolScan ScanSymbols(const std::string& text, const std::string& fileName) {
         c.HaltOnError = true;
         c.LineMarkers = false;
         c.Optimize = false;
-        c.SetSource(TrimBlanks(text));
+        c.SetSource(Trim(text));
         c.AddSearchPath(ExtractFilePath(fileName));
         c.AddSearchPath("$compiler$\\lib");
         c.SetFileName(fileName);
@@ -97,7 +98,7 @@ TCompletion CompleteWord(const TSymbolTable* symbols, const std::string& word) {
     std::string match;
     int n = symbols ? symbols->CountMatches(word, match) : 0;
     if (n != 1) {
-        c.SearchText = TrimBlanks(word);
+        c.SearchText = Trim(word);
         return c;
     }
     c.Insert = true;
@@ -108,7 +109,7 @@ TCompletion CompleteWord(const TSymbolTable* symbols, const std::string& word) {
 }
 
 std::string ParamHintFromLine(const std::string& line) {
-    std::string text = TrimBlanks(line);
+    std::string text = Trim(line);
     if (!text.empty() && (text.back() == ',' || text.back() == ';')) text.pop_back();
     return text;
 }

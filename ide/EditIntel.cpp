@@ -27,6 +27,7 @@
 #include "ide/Services.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -45,19 +46,6 @@ bool IsKey(const QKeyEvent* e, int qtKey) {
         default: return false;
     }
     return static_cast<int>(e->nativeScanCode()) == code;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '\n') {
-            std::string line = text.substr(start, i - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) out.push_back(line);
-            start = i + 1;
-        }
-    return out;
 }
 
 }  // namespace
@@ -192,7 +180,7 @@ void TfrmEdit::GotoDeclaration(const TSymbol& symbol) {
 
 void TfrmEdit::OpenFileAtCursor() {
     std::string name = WordAtCaret() + ".pas";
-    ResolveFile(name, Lines(searchPathText_), false);
+    ResolveFile(name, NonEmptyLines(searchPathText_), false);
     if (TfrmMain* m = TfrmMain::Instance()) m->Open(name, true);
 }
 
@@ -213,7 +201,7 @@ void TfrmEdit::CompleteWordAtCursor() {
     std::string word = WordAtCaret();
     TCompletion c = CompleteWord(symbols_.get(), word);
     long pos = Memo->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-    if (!TrimBlanks(word).empty()) {
+    if (!Trim(word).empty()) {
         long start = Memo->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(pos), true);
         long end = Memo->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, static_cast<unsigned long>(pos), true);
         Memo->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(start), end);

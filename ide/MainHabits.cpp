@@ -21,6 +21,7 @@
 #include "ide/UiRules.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -47,20 +48,6 @@ private:
     QTabBar* bar_;
     std::function<void(int)> close_;
 };
-
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
 
 TJumpPlace PlaceOf(const TfrmEdit& ed) { return {ed.FileName(), ed.CaretLine(), ed.CaretColumn()}; }
 
