@@ -39,7 +39,7 @@ struct TLinkedLineMap {
 
 // What the templates read from the owning compiler when a unit is linked.
 struct TLinkSettings {
-    int UnitKind = ukUnit;
+    TUnitKind UnitKind = ukUnit;
     std::string UnitName;
     std::string OutputPath;  // empty, or a directory ending in "/"
     int MissionNameId = 1;

@@ -106,6 +106,7 @@ void TCompiler::Compile() {
                    " uint8s");
 }
 
+// unit = ("unit" | "mission" | "sector" | "series" | "project") name ";" declarations | "iff" iff-source-text
 void TCompiler::CompileUnit() {
     const std::string first = NextToken();
     HeaderLine = CurrentLine();
@@ -298,7 +299,8 @@ std::int32_t TCompiler::ToInteger(const std::string& text) {
     }
 }
 
-std::string TCompiler::ParseConstant(int mode) {
+// constant = ["+" | "-" | "or"] token | string-file-reference
+std::string TCompiler::ParseConstant(TConstantMode mode) {
     std::string first = NextToken();
     std::string result = first;
     if (first == "+" || first == "-" || LowerCase(first) == "or") result += NextToken();
@@ -310,9 +312,9 @@ std::string TCompiler::ParseConstant(int mode) {
             result = symbol.Text;
         }
     }
-    if (mode == 0 && !TryStrToIntEx(result))
+    if (mode == TConstantMode::Integer && !TryStrToIntEx(result))
         Error("\"" + first + "\" is not a valid integer value");
-    else if (mode == 1 && !TryStrToFloat(result))
+    else if (mode == TConstantMode::Float && !TryStrToFloat(result))
         Error("\"" + first + "\" is not a valid floating point value");
     return result;
 }
@@ -400,6 +402,7 @@ void TCompiler::DeclareConstant(const std::string& name, const std::string& valu
 // ---------------------------------------------------------------------------
 // Declarations
 
+// declarations = { const-section | var-section | external-section | function | object | objective | directive }
 void TCompiler::CompileDeclarations() {
     while (!AtEnd()) {
         const std::int32_t before = scanner_->Position();
@@ -446,6 +449,7 @@ void TCompiler::CompileDeclarations() {
     }
 }
 
+// var-section = ("var" | "external") ["static"] name ["=" constant] { "," ["static"] name ["=" constant] } ";"
 void TCompiler::CompileVariables(std::int32_t scope) {
     NextToken();  // var / external
     for (;;) {
@@ -469,7 +473,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
             // After a recovered error the value has been skipped already.
             if (PeekToken() == "=") {
                 NextToken();
-                const std::string value = ParseConstant(0);
+                const std::string value = ParseConstant(TConstantMode::Integer);
                 Symbols().RefAt(index).Value = TryStrToIntEx(value).value_or(0);
             }
         }
@@ -479,12 +483,13 @@ void TCompiler::CompileVariables(std::int32_t scope) {
     ExpectSemicolon();
 }
 
+// const-section = "const" name "=" constant { "," name "=" constant } ";"
 void TCompiler::CompileConstants(std::int32_t kind) {
     NextToken();  // const
     for (;;) {
         const std::string name = DeclaredName();
         Expect("=", true);
-        const std::string value = ParseConstant(2);
+        const std::string value = ParseConstant(TConstantMode::AnyText);
         DeclareConstant(name, value, kind);
         if (PeekKind() != tkComma) break;
         NextToken();
@@ -492,6 +497,7 @@ void TCompiler::CompileConstants(std::int32_t kind) {
     ExpectSemicolon();
 }
 
+// function = "function" name ["(" [name { "," name }] ")"] ";" ["wcp" ";" | "forward" ";" | function-body ";"]
 void TCompiler::CompileFunction() {
     NextToken();  // function
     Symbols().ClearLocals();

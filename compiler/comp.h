@@ -23,6 +23,14 @@
 
 namespace vexmar {
 
+// What a constant value must be: an integer, a floating-point number, or any
+// text (a name, a string, a path).
+enum class TConstantMode : std::uint8_t { Integer, Float, AnyText };
+
+// Where conditional compilation stands: no `#IFDEF` open, inside the part
+// taken, or inside the part not taken.
+enum TConditionalState : int { csNone = 0, csTakenPart = 1, csSkippedPart = 2 };
+
 class TIffStringList;
 struct TBuildFiles;
 
@@ -91,7 +99,7 @@ public:
     TBuildFiles* Files = nullptr;
 
     // ---- Unit state ----
-    int UnitKind = ukUnit;
+    TUnitKind UnitKind = ukUnit;
     std::string UnitName;
     std::string SourceText;
     std::string SourceFileName;
@@ -106,9 +114,9 @@ public:
     // ends in "/".
     std::vector<std::string> SearchPath;
     std::string OutputPath;
-    // Conditional compilation: 0 none open, 1 inside a taken part, 2 inside a
-    // part not taken; the else flag is set while an `#ELSE` part is skipped.
-    int IfdefState = 0;
+    // Conditional compilation; the else flag is set while an `#ELSE` part is
+    // skipped.
+    TConditionalState IfdefState = csNone;
     bool IfdefElse = false;
 
     // ---- Code generator state (per function) ----
@@ -176,8 +184,8 @@ public:
     void ExpectComma(TSourceLocation where = TSourceLocation::current());
     void Mismatch(const std::string& expected, const std::string& found,
                   TSourceLocation where = TSourceLocation::current());
-    // Reads a constant value: 0 integer, 1 floating point, 2 any text.
-    std::string ParseConstant(int mode);
+    // Reads a constant value, checked as the mode asks.
+    std::string ParseConstant(TConstantMode mode);
     // Integer value of a number text; a text that does not convert is
     // reported as an error (0 is used when the compiler recovers).
     std::int32_t ToInteger(const std::string& text);
