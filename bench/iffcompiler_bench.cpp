@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "compiler/Scanner.h"
 #include "iffsource/IffCompiler.h"
+#include "scanner/Scanner.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Scanning speed of both scanner classes over a large generated unit:
 // preparation (for the standard scanner) and every token up to the end.
-#include "compiler/Scanner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <string>
+
+#include "scanner/Scanner.h"
 
 namespace {
 

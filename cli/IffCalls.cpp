@@ -1,7 +1,6 @@
 #include "cli/IffCalls.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <iomanip>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include "iffsource/Assembler.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -29,8 +29,7 @@ public:
     explicit TWords(std::string_view bytes) : bytes_(bytes) {}
     bool Has(std::size_t count) const { return (bytes_.size() - at_) / 4 >= count; }
     std::uint32_t Next() {
-        std::uint32_t w = 0;
-        for (int i = 3; i >= 0; --i) w = (w << 8) | static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
+        const std::uint32_t w = LittleEndian32(bytes_, at_);
         at_ += 4;
         return w;
     }
@@ -107,17 +106,11 @@ std::vector<TDeclaration> GameFunctionsOf(const std::string& unit, std::ostream&
     return declarations;
 }
 
-std::string Hex6(std::uint32_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%06X", value & 0xFFFFFF);
-    return text;
-}
-
 void PrintCalls(const TCallReport& report, std::ostream& out) {
     out << "hash    args  calls  name                      files\n";
     for (const auto& [key, use] : report.Calls) {
         const auto name = report.Names.find(key.first);
-        out << Hex6(key.first) << std::setw(6) << key.second << std::setw(7) << use.Count << "  " << std::left
+        out << HexText(key.first & 0xFFFFFF, 6) << std::setw(6) << key.second << std::setw(7) << use.Count << "  " << std::left
             << std::setw(24) << (name == report.Names.end() ? "?" : name->second) << std::right;
         for (const std::string& file : use.Files) out << "  " << file;
         out << "\n";

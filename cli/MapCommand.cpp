@@ -6,6 +6,7 @@
 #include "compiler/build.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 #include "scene/MapSvg.h"
 
 namespace vexmar {

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestDir.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {

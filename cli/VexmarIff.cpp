@@ -14,6 +14,7 @@
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 

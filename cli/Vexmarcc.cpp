@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -79,11 +80,6 @@ private:
     std::string shownIffError_;  // the IFF source compiler's error, printed by its callback
 };
 
-std::string Trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // A file name is never mistaken for an option: the first parameter is an
 // option only when it is written as one ("-x", or "/x" without a further "/").
 bool LooksLikeOption(const std::string& param) {
@@ -106,7 +102,7 @@ TDriver::TOptionResult TDriver::ExamineOption(const std::string& param, bool fir
         return TOptionResult::Go;
     case 'o':
         // An empty directory would become "/", the root.
-        if (Trimmed(arg).empty()) {
+        if (TrimSpacesAndTabs(arg).empty()) {
             FailureLine("Invalid option: \"" + param + "\" (the output path is empty)");
             return TOptionResult::Usage;
         }

@@ -6,7 +6,7 @@
 #include "cli/VexmarIff.h"
 #ifdef VEXMAR_MAP_PNG
 #include "cli/MapCommand.h"
-#include "ide/MapPainter.h"
+#include "painter/MapPainter.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -374,20 +374,4 @@ std::string JoinLines(const TStringList& lines) {
     return text;
 }
 
-TStringList SplitLines(const std::string& text) {
-    TStringList lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-    }
-    return lines;
-}
-
 }  // namespace vexmar

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/LineOrigin.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -38,7 +39,7 @@ struct TLinkedLineMap {
 
 // What the templates read from the owning compiler when a unit is linked.
 struct TLinkSettings {
-    int UnitKind = ukUnit;
+    TUnitKind UnitKind = ukUnit;
     std::string UnitName;
     std::string OutputPath;  // empty, or a directory ending in "/"
     int MissionNameId = 1;
@@ -91,7 +92,5 @@ public:
 
 // Joins lines with CR LF after every line, the last one included.
 std::string JoinLines(const TStringList& lines);
-// Splits a text at CR LF, LF or CR; a final line end adds no empty line.
-TStringList SplitLines(const std::string& text);
 
 }  // namespace vexmar

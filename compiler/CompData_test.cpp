@@ -24,7 +24,7 @@ struct TLinkFixture {
     std::map<std::string, std::int32_t> Values;
     std::vector<std::string> Errors;
 
-    TLinkSettings Settings(int kind, std::string name, std::string outputPath = "") {
+    TLinkSettings Settings(TUnitKind kind, std::string name, std::string outputPath = "") {
         TLinkSettings s;
         s.UnitKind = kind;
         s.UnitName = std::move(name);
@@ -583,7 +583,7 @@ TEST(CompDataTest, KindsWithoutTemplate) {
         TCompData data;
         data.ExtraText = c.Extra;
         data.NameList = {"FLO_Main"};
-        EXPECT_EQ(data.Generate(f.Settings(c.Kind, "u")), c.Text) << c.Kind;
+        EXPECT_EQ(data.Generate(f.Settings(static_cast<TUnitKind>(c.Kind), "u")), c.Text) << c.Kind;
         EXPECT_EQ(f.Errors, c.Error.empty() ? TStringList{} : TStringList{c.Error}) << c.Kind;
         EXPECT_TRUE(data.FlagList.empty());
     }
@@ -592,7 +592,7 @@ TEST(CompDataTest, KindsWithoutTemplate) {
 TEST(CompDataTest, UnknownKindRaisesThroughTheErrorRoutine) {
     TCompData data;
     TLinkSettings s;
-    s.UnitKind = 6;
+    s.UnitKind = static_cast<TUnitKind>(6);
     s.Error = [](const std::string& text) { throw std::runtime_error(text); };
     EXPECT_THROW(
         {

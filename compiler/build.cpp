@@ -123,14 +123,4 @@ void CheckOutputDirectory(const std::string& dir) {
     CheckWritableDirectory(found ? IncludeTrailingSlash(*found) : name);
 }
 
-std::string FormatThousands(std::size_t n) {
-    std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 }  // namespace vexmar

@@ -113,7 +113,4 @@ void RefuseOverwritingSource(const std::string& output, const std::string& sourc
 // not end in a write failure after its work is done.
 void CheckOutputDirectory(const std::string& dir);
 
-// A byte count with thousands separators and no decimals: 1234 -> "1,234".
-std::string FormatThousands(std::size_t n);
-
 }  // namespace vexmar

@@ -13,14 +13,6 @@
 namespace vexmar {
 namespace {
 
-TEST(Build, FormatThousands) {
-    struct Case {
-        std::size_t n;
-        const char* text;
-    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"}};
-    for (const Case& c : cases) EXPECT_EQ(FormatThousands(c.n), c.text);
-}
-
 TEST(Build, CompilesTheSavedTemporaryFile) {
     TTestDir dir;
     TScopedEnv env("TMPDIR", dir.Path());

@@ -124,6 +124,7 @@ void TCompiler::Emit(const std::string& line, int position) {
 // ---------------------------------------------------------------------------
 // Expressions
 
+// expression = ["not"] simple-expression { ("=" | "<" | ">" | "<>" | "aint") simple-expression }
 void TCompiler::ParseExpression() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
@@ -137,6 +138,7 @@ void TCompiler::ParseExpression() {
     }
 }
 
+// simple-expression = signed-term { ("+" | "-" | "or" | "xor") signed-term }
 void TCompiler::SimpleExpression() {
     SignedTerm();
     while (OperatorLevel(PeekToken()) == olAdditive) BinaryOperator(olAdditive);
@@ -154,13 +156,16 @@ void TCompiler::SignedOperand(void (TCompiler::*operand)()) {
     }
 }
 
+// signed-term = ["+" | "-"] term
 void TCompiler::SignedTerm() { SignedOperand(&TCompiler::Term); }
 
+// term = signed-factor { ("*" | "/" | "and" | "mod") signed-factor }
 void TCompiler::Term() {
     SignedFactor();
     while (OperatorLevel(PeekToken()) == olMultiplicative) BinaryOperator(olMultiplicative);
 }
 
+// signed-factor = ["+" | "-"] factor
 void TCompiler::SignedFactor() { SignedOperand(&TCompiler::Factor); }
 
 void TCompiler::BinaryOperator(int level) {
@@ -202,6 +207,7 @@ void TCompiler::Pop() {
         Emit("movv v8 " + Reg(temporary.Register) + ";");
 }
 
+// factor = "(" expression ")" | number | symbol-reference
 void TCompiler::Factor() {
     const TTokenKind kind = PeekKind();
     if (kind == tkOpenParen) {
@@ -215,6 +221,7 @@ void TCompiler::Factor() {
     }
 }
 
+// symbol-reference = variable | constant | objective | object | wcp-call | user-call | string-file-reference
 void TCompiler::SymbolReference() {
     const std::string name = NextToken();
     TSymbol s;
@@ -259,6 +266,7 @@ static std::string GameCallName(const std::string& name) {
     return FindInstruction(name) ? '"' + name + '"' : name;
 }
 
+// wcp-call = name ["(" argument { "," argument } ")"], argument = "@" name | expression
 void TCompiler::WcpCall(const TSymbol& function) {
     Message(2, "doing WCP function call...");
     std::string line = GameCallName(function.Text);
@@ -303,6 +311,7 @@ void TCompiler::WcpCall(const TSymbol& function) {
     Emit(line + ";");
 }
 
+// user-call = name ["(" expression { [","] expression } ")"]
 void TCompiler::UserCall(const TSymbol& function) {
     Message(2, "doing USER function call...");
     if (function.ParamCount > 0) {
@@ -320,6 +329,7 @@ void TCompiler::UserCall(const TSymbol& function) {
 // ---------------------------------------------------------------------------
 // Statements
 
+// statement = ";" | if | while | until | for | inc | dec | break | directive | assignment | wcp-call | user-call
 void TCompiler::CompileStatement() {
     const std::string token = PeekToken();
     if (PeekKind() == tkSemicolon) {
@@ -370,6 +380,7 @@ void TCompiler::CompileStatement() {
     }
 }
 
+// assignment = name ":=" expression
 void TCompiler::Assignment() {
     Message(2, "doing assignment...");
     const std::string name = NextToken();
@@ -388,6 +399,7 @@ void TCompiler::Assignment() {
               "). Don't know how to store it. - This should never happen!");
 }
 
+// statement-or-block = block | statement
 void TCompiler::CompileStatementOrBlock() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
@@ -400,6 +412,7 @@ void TCompiler::CompileStatementOrBlock() {
     }
 }
 
+// block = "begin" { statement [";"] | directive } "end"
 void TCompiler::CompileBlock() {
     Emit("{");
     Expect("begin", false);
@@ -416,6 +429,7 @@ void TCompiler::CompileBlock() {
     Emit("}");
 }
 
+// if = "if" "(" expression ")" "then" statement-or-block ["else" statement-or-block]
 void TCompiler::IfStatement() {
     NextToken();  // if
     Expect("(", true);
@@ -441,6 +455,7 @@ std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
     return {"\"" + std::string(base) + startLetter + suffix + "\"", "\"" + std::string(base) + "e" + suffix + "\""};
 }
 
+// while = ("while" | "until") "(" expression ")" "do" statement-or-block
 void TCompiler::WhileStatement(bool isUntil) {
     Message(2, "doing while/until loop...");
     NextToken();  // while / until
@@ -470,6 +485,7 @@ void TCompiler::WhileStatement(bool isUntil) {
     Emit("label " + end + ";");
 }
 
+// for = "for" assignment "to" expression "do" statement-or-block
 void TCompiler::ForStatement() {
     Message(2, "doing for loop...");
     Expect("for", false);
@@ -504,6 +520,7 @@ void TCompiler::ForStatement() {
     Emit("label " + end + ";");
 }
 
+// inc = ("inc" | "dec") "(" name ["," expression] ")"
 void TCompiler::IncDecStatement(bool isDec) {
     NextToken();  // inc / dec
     Expect("(", true);
@@ -539,6 +556,7 @@ void TCompiler::IncDecStatement(bool isDec) {
     Expect(")", true);
 }
 
+// break = "break" ";"
 void TCompiler::BreakStatement() {
     NextToken();  // break
     if (BreakTargets.empty())
@@ -551,6 +569,7 @@ void TCompiler::BreakStatement() {
 // ---------------------------------------------------------------------------
 // Function bodies
 
+// function-body = { var-section | const-section } block
 void TCompiler::CompileFunctionBody() {
     Message(1, "doing user function..." + CurrentFunction);
     for (TTokenKind kind = PeekKind(); kind == tkVar || kind == tkConst; kind = PeekKind()) {

@@ -8,22 +8,14 @@
 
 namespace vexmar {
 
-namespace {
-// The path as it exists on disk, when it names a file (not a directory).
-std::optional<std::string> ExistingFile(const std::string& path) {
-    if (!FileExists(path)) return std::nullopt;
-    return ResolveExisting(path);
-}
-}  // namespace
-
 bool ResolveFile(std::string& name, const std::vector<std::string>& searchPath, bool keepDirectory) {
-    if (auto found = ExistingFile(name)) {
+    if (auto found = ExistingNonDirectory(name)) {
         name = *found;
         return true;
     }
     if (!keepDirectory) name = ExtractFileName(name);
     for (const std::string& dir : searchPath) {
-        if (auto found = ExistingFile(IncludeTrailingSlash(dir) + name)) {
+        if (auto found = ExistingNonDirectory(IncludeTrailingSlash(dir) + name)) {
             name = *found;
             return true;
         }

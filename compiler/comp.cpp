@@ -1,7 +1,5 @@
 #include "compiler/comp.h"
 
-#include <cstdio>
-
 #include "compiler/DepFile.h"
 #include "compiler/common.h"
 #include "compiler/opt.h"
@@ -10,6 +8,7 @@
 #include "iff/crc32.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -21,18 +20,6 @@ void SyncOrigins(TLineOrigins& origins, std::size_t lines) {
     if (origins.size() != lines) origins.assign(lines, TLineOrigin{});
 }
 
-std::string Hex8(std::uint32_t value) {
-    char buf[9];
-    std::snprintf(buf, sizeof buf, "%08X", value);
-    return buf;
-}
-
-std::string Trim(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 }  // namespace
 
@@ -121,6 +108,7 @@ void TCompiler::Compile() {
                    " uint8s");
 }
 
+// unit = ("unit" | "mission" | "sector" | "series" | "project") name ";" declarations | "iff" iff-source-text
 void TCompiler::CompileUnit() {
     const std::string first = NextToken();
     HeaderLine = CurrentLine();
@@ -314,7 +302,8 @@ std::int32_t TCompiler::ToInteger(const std::string& text) {
     }
 }
 
-std::string TCompiler::ParseConstant(int mode) {
+// constant = ["+" | "-" | "or"] token | string-file-reference
+std::string TCompiler::ParseConstant(TConstantMode mode) {
     std::string first = NextToken();
     std::string result = first;
     if (first == "+" || first == "-" || LowerCase(first) == "or") result += NextToken();
@@ -326,9 +315,9 @@ std::string TCompiler::ParseConstant(int mode) {
             result = symbol.Text;
         }
     }
-    if (mode == 0 && !TryStrToIntEx(result))
+    if (mode == TConstantMode::Integer && !TryStrToIntEx(result))
         Error("\"" + first + "\" is not a valid integer value");
-    else if (mode == 1 && !TryStrToFloat(result))
+    else if (mode == TConstantMode::Float && !TryStrToFloat(result))
         Error("\"" + first + "\" is not a valid floating point value");
     return result;
 }
@@ -354,7 +343,7 @@ TSymbol TCompiler::NewSymbol(const std::string& name, std::int32_t kind) const {
 
 TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
-    const std::string crc = Hex8(NameHash(name));
+    const std::string crc = HexText(NameHash(name), 8);
     switch (kind) {
         case skGlobalVariable:
             Message(2, "adding global variable: " + name + ", CRC: " + crc);
@@ -416,6 +405,7 @@ void TCompiler::DeclareConstant(const std::string& name, const std::string& valu
 // ---------------------------------------------------------------------------
 // Declarations
 
+// declarations = { const-section | var-section | external-section | function | object | objective | directive }
 void TCompiler::CompileDeclarations() {
     while (!AtEnd()) {
         const std::int32_t before = scanner_->Position();
@@ -462,6 +452,7 @@ void TCompiler::CompileDeclarations() {
     }
 }
 
+// var-section = ("var" | "external") ["static"] name ["=" constant] { "," ["static"] name ["=" constant] } ";"
 void TCompiler::CompileVariables(std::int32_t scope) {
     NextToken();  // var / external
     for (;;) {
@@ -485,7 +476,7 @@ void TCompiler::CompileVariables(std::int32_t scope) {
             // After a recovered error the value has been skipped already.
             if (PeekToken() == "=") {
                 NextToken();
-                const std::string value = ParseConstant(0);
+                const std::string value = ParseConstant(TConstantMode::Integer);
                 Symbols().RefAt(index).Value = TryStrToIntEx(value).value_or(0);
             }
         }
@@ -495,12 +486,13 @@ void TCompiler::CompileVariables(std::int32_t scope) {
     ExpectSemicolon();
 }
 
+// const-section = "const" name "=" constant { "," name "=" constant } ";"
 void TCompiler::CompileConstants(std::int32_t kind) {
     NextToken();  // const
     for (;;) {
         const std::string name = DeclaredName();
         Expect("=", true);
-        const std::string value = ParseConstant(2);
+        const std::string value = ParseConstant(TConstantMode::AnyText);
         DeclareConstant(name, value, kind);
         if (PeekKind() != tkComma) break;
         NextToken();
@@ -508,6 +500,7 @@ void TCompiler::CompileConstants(std::int32_t kind) {
     ExpectSemicolon();
 }
 
+// function = "function" name ["(" [name { "," name }] ")"] ";" ["wcp" ";" | "forward" ";" | function-body ";"]
 void TCompiler::CompileFunction() {
     NextToken();  // function
     Symbols().ClearLocals();

@@ -18,11 +18,19 @@
 
 #include "compiler/CompData.h"
 #include "compiler/Diagnostic.h"
-#include "compiler/Scanner.h"
 #include "compiler/SymbolTable.h"
 #include "platform/SourceLocation.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
+
+// What a constant value must be: an integer, a floating-point number, or any
+// text (a name, a string, a path).
+enum class TConstantMode : std::uint8_t { Integer, Float, AnyText };
+
+// Where conditional compilation stands: no `#IFDEF` open, inside the part
+// taken, or inside the part not taken.
+enum TConditionalState : int { csNone = 0, csTakenPart = 1, csSkippedPart = 2 };
 
 class TIffStringList;
 struct TBuildFiles;
@@ -118,7 +126,7 @@ public:
     const TCompilerOptions& Options() const { return *this; }
 
     // ---- Unit state ----
-    int UnitKind = ukUnit;
+    TUnitKind UnitKind = ukUnit;
     std::string UnitName;
     std::string SourceText;
     std::string SourceFileName;
@@ -129,9 +137,9 @@ public:
     std::int32_t MissionNameId = 1;
     std::string SectorName = "e.sec";
     std::int32_t Background = 1;
-    // Conditional compilation: 0 none open, 1 inside a taken part, 2 inside a
-    // part not taken; the else flag is set while an `#ELSE` part is skipped.
-    int IfdefState = 0;
+    // Conditional compilation; the else flag is set while an `#ELSE` part is
+    // skipped.
+    TConditionalState IfdefState = csNone;
     bool IfdefElse = false;
 
     // ---- Code generator state (per function) ----
@@ -201,8 +209,8 @@ public:
     void ExpectComma(TSourceLocation where = TSourceLocation::current());
     void Mismatch(const std::string& expected, const std::string& found,
                   TSourceLocation where = TSourceLocation::current());
-    // Reads a constant value: 0 integer, 1 floating point, 2 any text.
-    std::string ParseConstant(int mode);
+    // Reads a constant value, checked as the mode asks.
+    std::string ParseConstant(TConstantMode mode);
     // Integer value of a number text; a text that does not convert is
     // reported as an error (0 is used when the compiler recovers).
     std::int32_t ToInteger(const std::string& text);

@@ -15,12 +15,12 @@ namespace {
 // Lines of one objective's MOBJ chunk.
 constexpr std::size_t kObjectiveLines = 12;
 
-// The constant reader's mode for a value: 0 integer, 1 floating point, 2 text.
-int ReadMode(TValueKind kind) {
+// The constant reader's mode for a value of the given kind.
+TConstantMode ReadMode(TValueKind kind) {
     switch (kind) {
-        case TValueKind::Integer: return 0;
-        case TValueKind::Float: return 1;
-        default: return 2;
+        case TValueKind::Integer: return TConstantMode::Integer;
+        case TValueKind::Float: return TConstantMode::Float;
+        default: return TConstantMode::AnyText;
     }
 }
 
@@ -87,6 +87,7 @@ public:
         return c_.PeekKind() == tkIdentifier && UpperCase(token) == word;
     }
 
+    // coordinate = ("x" | "y" | "z") ":" ["+" | "-" | "or"] float ";"
     // `word` ":" then a coordinate, taken literally: one token, with a sign
     // token ("+", "-" or "or") joined to it; it must be a floating-point number.
     // `origin` receives the place of the value.
@@ -108,14 +109,14 @@ public:
         return value;
     }
 
-    // An objective item: `word` ":" integer ";".
+    // objective-item = ("hidden" | "type" | "text" | "status" | "counter") ":" integer-constant ";"
     std::string ObjectiveItem(const char* word) {
         DirectivePoints();
         TErrorWatch watch(c_);
         c_.Expect(word, false);
         std::string value;
         if (!watch.Raised()) c_.Expect(":", true);
-        if (!watch.Raised()) value = IntegerText(c_.ParseConstant(0));
+        if (!watch.Raised()) value = IntegerText(c_.ParseConstant(TConstantMode::Integer));
         if (!watch.Raised()) c_.ExpectSemicolon();
         if (watch.Raised()) Resync();
         return value;
@@ -128,6 +129,7 @@ public:
         if (!watch.Raised()) c_.ExpectSemicolon();
     }
 
+    // property = keyword ":" [constant { "," constant }] ";"
     // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
     // into lines and its values into the declaration's record. A property with
     // an error is left out.
@@ -199,13 +201,14 @@ private:
 
 }  // namespace
 
+// model-string = constant
 // The value is read as any constant, so a string that names a declared symbol
 // becomes that symbol's value; a value that cannot stand between the quotes of
 // the model string (an object's quoted `as` name) is refused here, at its line,
 // instead of breaking the generated text.
 std::string TCompiler::ModelString() {
     const std::string written = PeekToken();
-    std::string model = ParseConstant(2);
+    std::string model = ParseConstant(TConstantMode::AnyText);
     if (model.find_first_of("\"\r\n") == std::string::npos) return model;
     TSymbol symbol;
     if (Symbols().Lookup(written, symbol)) {
@@ -217,6 +220,7 @@ std::string TCompiler::ModelString() {
     return {};
 }
 
+// object = "object" name (";" | "(" object-type ")" ["as" name] ["OBJ" ":" model-string ";"] coordinate coordinate coordinate { property } "end" ";")
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
     NextToken();  // object
@@ -333,6 +337,7 @@ void TCompiler::CompileObject() {
                             std::make_move_iterator(lines.end()));
 }
 
+// objective = "objective" name objective-item objective-item objective-item objective-item objective-item "end" ";"
 void TCompiler::CompileObjective() {
     TObjectReader reader(*this);
     NextToken();  // objective

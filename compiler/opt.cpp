@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "compiler/Scanner.h"
+#include "platform/Util.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 
@@ -11,25 +12,12 @@ namespace {
 
 bool IsBlank(char ch) { return static_cast<unsigned char>(ch) <= 32; }
 
-std::string Trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // The blanks in front of a line. Trailing blanks are cut first, so that they
 // never turn part of the instruction into "indentation".
 std::string Indentation(std::string_view line) {
   std::size_t e = line.size();
   while (e > 0 && IsBlank(line[e - 1])) --e;
   return LeadingBlanks(line.substr(0, e));
-}
-
-std::string UpperCase(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
 }
 
 struct TLineParts {
@@ -68,23 +56,12 @@ std::string CombiningMessage(const std::string& first, const std::string& second
   return "combining " + Quoted(Trim(first)) + " and " + Quoted(Trim(second));
 }
 
-void AppendSplit(std::string_view text, std::vector<std::string>& lines) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.emplace_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.emplace_back(text.substr(start));
-}
-
 }  // namespace
 
 void TOptimizer::LoadFromText(std::string_view text) {
   FInput.clear();
   FInputOrigins.clear();
-  AppendSplit(text, FInput);
+  AppendLines(text, FInput);
 }
 
 void TOptimizer::LoadFromLines(const std::vector<std::string>& lines) {
@@ -102,7 +79,7 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLin
       FInput.push_back(line);
     } else {
       // As a text, this line is followed by a line end of its own.
-      AppendSplit(line + "\r\n", FInput);
+      AppendLines(line + "\r\n", FInput);
     }
     if (traced) FInputOrigins.resize(FInput.size(), (*origins)[i]);
   }

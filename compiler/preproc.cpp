@@ -12,13 +12,11 @@
 #include "compiler/special_path.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
 namespace {
-
-// Conditional state of a compiler (TCompiler::IfdefState).
-enum : int { csNone = 0, csTakenPart = 1, csSkippedPart = 2 };
 
 bool IsConditionalWord(std::string_view word) {
     return word == "DEFINE" || word == "UNDEF" || word == "IFDEF" || word == "IFNDEF" || word == "ELSE" ||
@@ -63,6 +61,7 @@ void MissingEndif(TCompiler& c, std::int32_t openedAt) {
     c.Error("missing #ENDIF", openedAt);
 }
 
+// conditional = "define" name | "undef" name | ("ifdef" | "ifndef") name | "else" | "endif"
 // "#" and the upper-cased directive word have been read.
 void Conditional(TCompiler& c, const std::string& word) {
     const std::int32_t line = c.CurrentLine();
@@ -154,7 +153,7 @@ void CmdSetOutputPath(TCompiler& c) {
 
 void CmdName(TCompiler& c) {
     c.Expect(":", true);
-    const std::string value = c.ParseConstant(2);
+    const std::string value = c.ParseConstant(TConstantMode::AnyText);
     // A plain integer: the binary notation and -1 (no name) are not taken.
     const std::optional<std::int32_t> number =
         value.find('%') == std::string::npos ? TryStrToIntEx(value) : std::nullopt;
@@ -165,13 +164,13 @@ void CmdName(TCompiler& c) {
 
 void CmdSector(TCompiler& c) {
     c.Expect(":", true);
-    c.SectorName = c.ParseConstant(2);
+    c.SectorName = c.ParseConstant(TConstantMode::AnyText);
     c.ExpectSemicolon();
 }
 
 void CmdBackground(TCompiler& c) {
     c.Expect(":", true);
-    if (auto number = TryStrToIntEx(c.ParseConstant(0))) c.Background = *number;
+    if (auto number = TryStrToIntEx(c.ParseConstant(TConstantMode::Integer))) c.Background = *number;
     c.ExpectSemicolon();
 }
 
@@ -188,9 +187,9 @@ void CmdStrings(TCompiler& c) {
 
 void CmdAddPathConstant(TCompiler& c) {
     c.Expect("(", true);
-    const std::string name = c.ParseConstant(2);
+    const std::string name = c.ParseConstant(TConstantMode::AnyText);
     c.ExpectComma();
-    const std::string path = c.ParseConstant(2);
+    const std::string path = c.ParseConstant(TConstantMode::AnyText);
     c.Expect(")", true);
     // Checked as written: constants in it are not expanded.
     if (!DirectoryExists(path)) c.Error("Path to add does not exists (" + path + ")");
@@ -203,7 +202,7 @@ void CmdSetKillBoard(TCompiler& c) {
     c.KillBoard().clear();
     // Stored in decimal, which the IFF source reads whatever notation was used.
     ReadList(c, [&] {
-        if (auto number = TryStrToIntEx(c.ParseConstant(0))) c.KillBoard().push_back(std::to_string(*number));
+        if (auto number = TryStrToIntEx(c.ParseConstant(TConstantMode::Integer))) c.KillBoard().push_back(std::to_string(*number));
     });
     c.Expect(")", true);
     c.ExpectSemicolon();
@@ -212,28 +211,28 @@ void CmdSetKillBoard(TCompiler& c) {
 void CmdSetRooms(TCompiler& c) {
     c.Expect("(", true);
     c.Rooms().clear();
-    ReadList(c, [&] { c.Rooms().push_back(c.ParseConstant(2)); });
+    ReadList(c, [&] { c.Rooms().push_back(c.ParseConstant(TConstantMode::AnyText)); });
     c.Expect(")", true);
     c.ExpectSemicolon();
 }
 
 void CmdGfProc(TCompiler& c) {
     c.Expect(":", true);
-    c.Data.GfProc = c.ParseConstant(2);
+    c.Data.GfProc = c.ParseConstant(TConstantMode::AnyText);
     c.Hint(c.Data.GfProc);
     c.ExpectSemicolon();
 }
 
 void CmdMainProc(TCompiler& c) {
     c.Expect(":", true);
-    c.Data.MainProc = c.ParseConstant(2);
+    c.Data.MainProc = c.ParseConstant(TConstantMode::AnyText);
     c.Hint(c.Data.MainProc);
     c.ExpectSemicolon();
 }
 
 void CmdHint(TCompiler& c) {
     c.Expect("(", true);
-    const std::string text = c.ParseConstant(2);
+    const std::string text = c.ParseConstant(TConstantMode::AnyText);
     c.Expect(")", true);
     c.Hint(text);
     c.ExpectSemicolon();
@@ -241,7 +240,7 @@ void CmdHint(TCompiler& c) {
 
 void CmdError(TCompiler& c) {
     c.Expect("(", true);
-    const std::string text = c.ParseConstant(2);
+    const std::string text = c.ParseConstant(TConstantMode::AnyText);
     c.Expect(")", true);
     c.Error(text);
     c.ExpectSemicolon();
@@ -339,6 +338,7 @@ void UnknownCommand(TCompiler& c, const std::string& word) {
 
 }  // namespace
 
+// directive = "#" (conditional | command-word { argument } ";")
 void TCompiler::CompileDirective() {
     NextToken();  // #
     const std::string word = UpperCase(NextToken());

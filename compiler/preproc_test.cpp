@@ -9,6 +9,7 @@
 #include "iff/IffStrings.h"
 #include "platform/Files.h"
 #include "platform/TestDir.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {

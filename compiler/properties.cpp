@@ -1,10 +1,10 @@
 #include "compiler/properties.h"
 
 #include <array>
-#include <cstdio>
 #include <unordered_map>
 
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -120,9 +120,7 @@ const TProperty* FindProperty(std::string_view keyword) {
 }
 
 std::string ChunkIdText(std::uint32_t id) {
-    char buf[10];
-    std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(id));
-    return buf;
+    return "$" + HexText(id, 8);
 }
 
 }  // namespace vexmar

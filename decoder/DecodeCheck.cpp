@@ -4,13 +4,13 @@
 #include <exception>
 #include <optional>
 
-#include "compiler/build.h"
 #include "decoder/DecodedText.h"
 #include "iff/IffId.h"
 #include "iff/IffReader.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 

@@ -21,18 +21,14 @@ std::uint8_t TIffBytes::Byte(std::int64_t offset) const {
 
 std::uint32_t TIffBytes::ULong(std::int64_t offset) const {
     if (!Has(offset, 4)) Beyond(offset);
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(data_[static_cast<std::size_t>(offset + i)]);
-    return value;
+    return LittleEndian32(data_, static_cast<std::size_t>(offset));
 }
 
 std::int32_t TIffBytes::Long(std::int64_t offset) const { return static_cast<std::int32_t>(ULong(offset)); }
 
 std::uint32_t TIffBytes::BigEndian(std::int64_t offset) const {
     if (!Has(offset, 4)) Beyond(offset);
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(data_[static_cast<std::size_t>(offset + i)]);
-    return value;
+    return BigEndian32(data_, static_cast<std::size_t>(offset));
 }
 
 float TIffBytes::Float(std::int64_t offset) const { return std::bit_cast<float>(ULong(offset)); }
@@ -58,20 +54,6 @@ std::string_view TIffBytes::CString(std::int64_t offset, std::int64_t limit) con
 }
 
 // --- Number texts ---------------------------------------------------------------
-
-std::string HexText(std::uint64_t value, int digits) {
-    static const char hex[] = "0123456789ABCDEF";
-    char buffer[16];
-    int n = 0;
-    do {
-        buffer[n++] = hex[value & 0xF];
-        value >>= 4;
-    } while (value != 0 && n < 16);
-    std::string text;
-    if (digits > n) text.assign(static_cast<std::size_t>(digits - n), '0');
-    while (n > 0) text += buffer[--n];
-    return text;
-}
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Util.h"
+
 namespace vexmar {
 
 // A decode that cannot go on (a value lies past the end of the file).
@@ -46,8 +48,6 @@ private:
     std::string_view data_;
 };
 
-// Upper-case hexadecimal, at least `digits` digits (at least one).
-std::string HexText(std::uint64_t value, int digits = 0);
 // A float with between minDecimals and maxDecimals decimals ("0.0#" is 1, 2),
 // rounded half away from zero on the exact value; a result of zero has no sign.
 // Not for NaN or infinities.

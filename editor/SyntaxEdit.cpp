@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "ide/IdeRules.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {

@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/Scanner.h"
 #include "compiler/comp.h"
 #include "compiler/special_path.h"
 #include "fuzz/FuzzSupport.h"
@@ -26,6 +25,7 @@
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "compiler/Scanner.h"
 #include "fuzz/FuzzSupport.h"
 #include "iff/IffReader.h"
 #include "iff/IffWriter.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Paths.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -46,7 +47,7 @@ TBuildRequest TBuildRunner::CompileRequest(const IBuildEditor& editor) const {
     r.Options.HaltOnError = settings.HaltOnError;
     r.Options.Verbosity = settings.Verbosity;
     r.Options.OnMessage = [this](const std::string& line) { host_.AppendOutput(line); };
-    r.SourceText = TrimBlanks(editor.Text());
+    r.SourceText = Trim(editor.Text());
     r.SearchDirs = {ExtractFilePath(editor.FileName()), "$compiler$\\lib"};
     r.FileName = editor.FileName();
     r.Stage = TBuildStage::LinkedText;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
-#include "compiler/Scanner.h"
+#include "scanner/Scanner.h"
 #include "compiler/build.h"
 #include "ide/IdeRules.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {
@@ -37,7 +39,7 @@ TSymbolScan ScanSymbols(const std::string& text, const std::string& fileName) {
     r.Options.HaltOnError = true;
     r.Options.LineMarkers = false;
     r.Options.Optimize = false;
-    r.SourceText = TrimBlanks(text);
+    r.SourceText = Trim(text);
     r.SearchDirs = {ExtractFilePath(fileName), "$compiler$\\lib"};
     r.FileName = fileName;
     r.Stage = TBuildStage::Symbols;
@@ -92,7 +94,7 @@ TCompletion CompleteWord(const TSymbolTable* symbols, const std::string& word) {
     std::string match;
     int n = symbols ? symbols->CountMatches(word, match) : 0;
     if (n != 1) {
-        c.SearchText = TrimBlanks(word);
+        c.SearchText = Trim(word);
         return c;
     }
     c.Insert = true;
@@ -103,7 +105,7 @@ TCompletion CompleteWord(const TSymbolTable* symbols, const std::string& word) {
 }
 
 std::string ParamHintFromLine(const std::string& line) {
-    std::string text = TrimBlanks(line);
+    std::string text = Trim(line);
     if (!text.empty() && (text.back() == ',' || text.back() == ';')) text.pop_back();
     return text;
 }

@@ -26,6 +26,7 @@
 #include "ide/Services.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -191,7 +192,7 @@ void TfrmEdit::CompleteWordAtCursor() {
     std::string word = WordAtCaret();
     TCompletion c = CompleteWord(symbols_.get(), word);
     long pos = Memo->SendScintilla(QsciScintilla::SCI_GETCURRENTPOS);
-    if (!TrimBlanks(word).empty()) {
+    if (!Trim(word).empty()) {
         long start = Memo->SendScintilla(QsciScintilla::SCI_WORDSTARTPOSITION, static_cast<unsigned long>(pos), true);
         long end = Memo->SendScintilla(QsciScintilla::SCI_WORDENDPOSITION, static_cast<unsigned long>(pos), true);
         Memo->SendScintilla(QsciScintilla::SCI_SETSEL, static_cast<unsigned long>(start), end);

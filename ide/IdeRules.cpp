@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -23,54 +24,8 @@ bool HasIffSignature(const std::string& fileName) {
     return in.gcount() == 4 && std::memcmp(head, "FORM", 4) == 0;
 }
 
-std::string TrimBlanks(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
-}
-
-bool IsValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra = 0;
-        unsigned int cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-        else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-        else return false;
-        if (s.size() - i <= extra) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) return false;
-        if (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)) return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
-std::string FormatByteCount(std::uint64_t count) {
-    std::string digits = std::to_string(count);
-    std::string out;
-    out.reserve(digits.size() + digits.size() / 3);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 std::string BuildReportLine(const std::string& fileName, std::uint64_t size) {
-    return "******* " + fileName + " (" + FormatByteCount(size) + " bytes) *******";
+    return "******* " + fileName + " (" + FormatThousands(size) + " bytes) *******";
 }
 
 std::string BuildOutputPath(const std::string& outputName, const std::string& sourceFileName) {
@@ -105,7 +60,7 @@ std::string QtFileFilter(const std::string& filter) {
         std::string patterns;
         for (std::size_t start = 0; start <= parts[i + 1].size();) {
             std::size_t semi = parts[i + 1].find(';', start);
-            std::string p = TrimBlanks(parts[i + 1].substr(start, semi == std::string::npos ? std::string::npos : semi - start));
+            std::string p = Trim(parts[i + 1].substr(start, semi == std::string::npos ? std::string::npos : semi - start));
             if (!p.empty()) patterns += (patterns.empty() ? "" : " ") + (p == "*.*" ? std::string("*") : p);
             if (semi == std::string::npos) break;
             start = semi + 1;

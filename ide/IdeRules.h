@@ -20,15 +20,6 @@ std::string UntitledName(int number);
 // Throws EPlatform ("Cannot open file "NAME". reason") when it cannot be opened.
 bool HasIffSignature(const std::string& fileName);
 
-// Text without leading and trailing characters up to the blank (control
-// characters and spaces).
-std::string TrimBlanks(std::string_view text);
-
-// Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
-// "#,##0": thousands separated by ",".
-std::string FormatByteCount(std::uint64_t count);
 // "******* " + file + " (" + count + " bytes) *******".
 std::string BuildReportLine(const std::string& fileName, std::uint64_t size);
 // Where Build Iff writes an output name: as given when it names a directory,

@@ -16,28 +16,9 @@ TEST(IdeRules, Texts) {
     EXPECT_EQ(TopicCaption("begin"), "Topic: \"begin\"");
     EXPECT_EQ(SavePromptText("/a/b.pas"), "Save changes to /a/b.pas?");
     EXPECT_EQ(HelpAddress("file:///p/docs/", TopicPage("while")), "file:///p/docs/help/while.html");
-    struct {
-        std::uint64_t n;
-        const char* text;
-    } counts[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {1234567, "1,234,567"}};
-    for (const auto& c : counts) EXPECT_EQ(FormatByteCount(c.n), c.text);
     EXPECT_EQ(BuildReportLine("/o/m.mis", 2048), "******* /o/m.mis (2,048 bytes) *******");
-    EXPECT_EQ(TrimBlanks("\r\n\t x y \x01"), "x y");
     for (const char* web : {"http://x", "HTTPS://x"}) EXPECT_TRUE(IsWebAddress(web)) << web;
     for (const char* local : {"file:///x", "/usr/share", "httpx://"}) EXPECT_FALSE(IsWebAddress(local)) << local;
-}
-
-TEST(IdeRules, Utf8Check) {
-    struct {
-        std::string bytes;
-        bool utf8;
-    } cases[] = {
-        {"plain", true},           {"caf\xC3\xA9", true},  {"\xE2\x82\xAC \xF0\x9F\x98\x80", true},
-        {"caf\xE9", false},        {"\xC3", false},         {"\xC0\xAF", false},
-        {"\xE0\x80\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false},
-        {std::string("a\0b", 3), true},
-    };
-    for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
 TEST(IdeRules, FileDialogFilters) {

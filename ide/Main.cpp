@@ -15,7 +15,6 @@
 
 #include <clocale>
 
-#include "compiler/Scanner.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/Edit.h"
 #include "ide/IdeRules.h"
@@ -30,6 +29,8 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/Util.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {
@@ -460,7 +461,7 @@ void TfrmMain::ActivateEditor(TfrmEdit* editor) {
 
 void TfrmMain::DropBlankActiveEditor() {
     TfrmEdit* active = ActiveEditor();
-    if (!active || !TrimBlanks(active->Text()).empty()) return;
+    if (!active || !Trim(active->Text()).empty()) return;
     Tabs->removeTab(Tabs->indexOf(active));
     active->hide();
     active->deleteLater();

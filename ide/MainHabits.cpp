@@ -21,6 +21,7 @@
 #include "ide/UiRules.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {

@@ -15,13 +15,13 @@
 
 #include <unistd.h>
 
-#include "compiler/Scanner.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/IdeRules.h"
 #include "ide/WidgetTesting.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

@@ -21,7 +21,7 @@
 #include "ide/Edit.h"
 #include "ide/Main.h"
 #include "ide/ToolWindows.h"
-#include "ide/MapPainter.h"
+#include "painter/MapPainter.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "scene/MapSvg.h"

@@ -15,12 +15,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "compiler/Scanner.h"
 #include "compiler/special_path.h"
 #include "ide/KeySchemes.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

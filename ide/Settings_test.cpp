@@ -9,8 +9,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "compiler/Scanner.h"
 #include "ide/WidgetTesting.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

@@ -12,6 +12,7 @@
 #include "ide/IdeRules.h"
 #include "ide/UiRules.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {

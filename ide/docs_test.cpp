@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "compiler/Scanner.h"
 #include "compiler/TestCompile.h"
 #include "compiler/properties.h"
 #include "editor/SyntaxEdit.h"
@@ -20,6 +19,7 @@
 #include "ide/WidgetTesting.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {

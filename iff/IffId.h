@@ -9,14 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Util.h"
+
 namespace vexmar {
 
 // The id of the first four characters of `text`; fewer than four is a caller error.
 inline std::uint32_t IffId(std::string_view text) {
     if (text.size() < 4) throw std::length_error("an IFF id needs four characters: \"" + std::string(text) + "\"");
-    std::uint32_t id = 0;
-    for (int i = 3; i >= 0; --i) id = (id << 8) | static_cast<unsigned char>(text[static_cast<std::size_t>(i)]);
-    return id;
+    return LittleEndian32(text);
 }
 
 // The four stored bytes of an id, as characters.

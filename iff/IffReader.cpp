@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/Files.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -52,26 +53,6 @@ int OpenSlot(std::string owned, std::string_view borrowed, bool owns) {
     throw EIffReader_NoFreeFileHandles("EIffReader_NoFreeFileHandles: No free file handles! Cannot open stream");
 }
 
-std::uint32_t LittleEndianAt(std::string_view data, std::int64_t offset) {
-    std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(offset + i)]);
-    return value;
-}
-
-std::uint32_t BigEndianAt(std::string_view data, std::int64_t offset) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(data[static_cast<std::size_t>(offset + i)]);
-    return value;
-}
-
-std::string Hex(std::int64_t value, int minDigits) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (auto v = static_cast<std::uint64_t>(value); v != 0 || static_cast<int>(text.size()) < std::max(minDigits, 1); v >>= 4)
-        text.insert(text.begin(), digits[v & 0xF]);
-    return text;
-}
-
 bool Available(std::string_view data, std::int64_t offset, std::int64_t count) {
     return offset >= 0 && offset <= static_cast<std::int64_t>(data.size()) - count;
 }
@@ -99,25 +80,25 @@ bool IffNextElement(int handle, TIffElement& element) {
     std::string_view data = slot.data;
     std::int64_t start = slot.position;
     if (!Available(data, start, 4)) return false;
-    std::uint32_t id = LittleEndianAt(data, start);
+    std::uint32_t id = LittleEndian32(data, static_cast<std::size_t>(start));
     while (!slot.formEnds.empty() && slot.formEnds.back() <= start) slot.formEnds.pop_back();
     if (id == kFormId) {
         if (!Available(data, start, 12))
-            throw EIffReader_ErrorInForm("EIffReader_ErrorInForm: Error in Form \"FORM\" at offset " + Hex(start, 0));
+            throw EIffReader_ErrorInForm("EIffReader_ErrorInForm: Error in Form \"FORM\" at offset " + HexText(static_cast<std::uint64_t>(start)));
         element.HeaderLength = 12;
-        element.Id = LittleEndianAt(data, start + 8);
+        element.Id = LittleEndian32(data, static_cast<std::size_t>(start + 8));
     } else {
         // Zero bytes after the real data end the walk. Inside a form, an id whose
         // first byte is zero is a name hash like any other.
         if (id == 0 || ((id & 0xFF) == 0 && slot.formEnds.empty())) return false;
         if (!Available(data, start, 8))
             throw EIffReader_ErrorInChunk("EIffReader_ErrorInChunk: Error in Chunk \"" + IffIdText(id) + "\" at offset " +
-                                          Hex(start, 0));
+                                          HexText(static_cast<std::uint64_t>(start)));
         element.HeaderLength = 8;
         element.Id = id;
     }
     element.Start = start;
-    element.StoredSize = BigEndianAt(data, start + 4);
+    element.StoredSize = BigEndian32(data, static_cast<std::size_t>(start + 4));
     element.Size = static_cast<std::int64_t>(element.StoredSize) + (element.StoredSize & 1);
     // A form's children follow its header; a chunk's data and pad byte are stepped over.
     slot.position = start + (element.IsForm() ? 12 : 8 + element.Size);
@@ -200,7 +181,7 @@ void TIffReader::Build() {
             if (f.Start < element.Start && element.Start < f.Start + 8 + f.Size) break;
             form = f.Parent;
             if (form < 0)
-                throw EIffReader("TIffReader: " + sourceName_ + ", error at offset " + Hex(element.Start, 8) + "!");
+                throw EIffReader("TIffReader: " + sourceName_ + ", error at offset " + HexText(static_cast<std::uint64_t>(element.Start), 8) + "!");
         }
         if (element.IsForm()) {
             auto index = static_cast<int>(forms_.size());
@@ -282,11 +263,9 @@ std::size_t TIffReader::Read(void* buffer, std::size_t count) {
 }
 
 void TIffReader::ReadLong(std::int32_t& value) {
-    unsigned char bytes[4];
+    char bytes[4];
     Read(bytes, 4);
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = (v << 8) | bytes[i];
-    value = static_cast<std::int32_t>(v);
+    value = static_cast<std::int32_t>(LittleEndian32(std::string_view(bytes, 4)));
 }
 
 void TIffReader::ReadCString(std::string& text) {

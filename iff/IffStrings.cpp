@@ -5,26 +5,11 @@
 #include "iff/IffReader.h"
 #include "iff/IffWriter.h"
 #include "platform/Files.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-// Removes leading and trailing blanks and control characters.
-std::string Trim(std::string_view text) {
-    auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-    std::size_t first = 0, last = text.size();
-    while (first < last && !keep(text[first])) ++first;
-    while (last > first && !keep(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
-}
 
 // An INFO text: its characters and zero byte, made even with one more zero byte.
 void WriteInfoText(TIffWriter& writer, const std::string& text) {
@@ -53,8 +38,8 @@ void TIffStringList::Clear() {
 }
 
 int TIffStringList::IndexOf(std::string_view text) const {
-    for (; indexed_ < strings_.size(); ++indexed_) index_.try_emplace(Lower(strings_[indexed_]), static_cast<int>(indexed_));
-    auto found = index_.find(Lower(text));
+    for (; indexed_ < strings_.size(); ++indexed_) index_.try_emplace(LowerCase(strings_[indexed_]), static_cast<int>(indexed_));
+    auto found = index_.find(LowerCase(text));
     return found == index_.end() ? -1 : found->second;
 }
 
@@ -119,9 +104,9 @@ void TIffStringList::SaveToStream(std::string&) const {
 }
 
 int FindString(const TIffStringList& list, std::string_view text) {
-    const std::string wanted = Lower(text);
+    const std::string wanted = LowerCase(text);
     for (int i = 0; i < list.Count(); ++i)
-        if (Lower(list[i]).find(wanted) != std::string::npos) return i;
+        if (LowerCase(list[i]).find(wanted) != std::string::npos) return i;
     return -1;
 }
 

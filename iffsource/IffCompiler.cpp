@@ -66,15 +66,6 @@ std::optional<T> RealValue(std::string_view text) noexcept {
     return negative ? -value : value;
 }
 
-// A file named in the text, as it exists on disk. Only regular files count: a
-// device or a pipe could be read without end.
-std::optional<std::string> ExistingFile(const std::string& name) {
-    const auto resolved = ResolveExisting(NormalizeSeparators(name));
-    std::error_code error;
-    if (!resolved || !std::filesystem::is_regular_file(*resolved, error)) return std::nullopt;
-    return resolved;
-}
-
 // Why an input text cannot be read: the designed "doesn't exist" when there is
 // nothing of that name, else what it is instead of a file.
 std::string MissingInput(const std::string& name) {
@@ -108,12 +99,12 @@ TIffCompiler::TIffCompiler() = default;
 TIffCompiler::~TIffCompiler() = default;
 
 void TIffCompiler::SetInputFile(const std::string& fileName) {
-    if (!ExistingFile(fileName)) throw EIffCompiler(MissingInput(fileName));
+    if (!ExistingRegularFile(fileName)) throw EIffCompiler(MissingInput(fileName));
     inputFile_ = fileName;
 }
 
 void TIffCompiler::Compile() {
-    const auto path = ExistingFile(inputFile_);
+    const auto path = ExistingRegularFile(inputFile_);
     if (!path) throw EIffCompiler(MissingInput(inputFile_));
     std::string text;
     try {
@@ -325,7 +316,7 @@ void TIffCompiler::WriteCrc32() {
 void TIffCompiler::CopyFile(TSourceLocation where) {
     const std::string name = ReadName("<name>", where);
     std::optional<std::string> bytes;
-    if (const auto path = ExistingFile(name)) {
+    if (const auto path = ExistingRegularFile(name)) {
         try {
             bytes = ReadFileBytes(*path);
             if (OnInput) OnInput(*path);

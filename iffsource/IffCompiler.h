@@ -13,8 +13,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "compiler/Scanner.h"
 #include "iffsource/Assembler.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "iffsource/IffCompiler.h"
+#include "platform/Util.h"
 
 namespace vexmar::testing {
 
@@ -59,8 +60,7 @@ inline std::string ChunkData(std::string_view values, std::string_view prelude =
     if (!result.error.empty()) return "error: " + result.error;
     if (result.outputs.size() != 1 || result.outputs[0].second.size() < 20) return "error: no output";
     const std::string& file = result.outputs[0].second;
-    std::uint32_t size = 0;
-    for (int i = 16; i < 20; ++i) size = (size << 8) | static_cast<unsigned char>(file[static_cast<std::size_t>(i)]);
+    const std::uint32_t size = BigEndian32(file, 16);
     return Hex(std::string_view(file).substr(20, size));
 }
 

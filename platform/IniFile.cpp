@@ -7,6 +7,7 @@
 
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -22,13 +23,6 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
     if (FileExists(path_)) Parse(ReadFileBytes(*ResolveExisting(path_)));
 }
 
-static std::string Trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    std::size_t e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
 void TIniFile::Parse(const std::string& text) {
     sections_.clear();
     TSection* current = nullptr;
@@ -36,7 +30,7 @@ void TIniFile::Parse(const std::string& text) {
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = Trim(text.substr(pos, end - pos));
+        std::string line = TrimSpacesAndTabs(text.substr(pos, end - pos));
         pos = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         if (line.empty() || line[0] == ';') continue;
         if (line.front() == '[' && line.back() == ']') {
@@ -45,7 +39,7 @@ void TIniFile::Parse(const std::string& text) {
         }
         std::size_t eq = line.find('=');
         if (!current || eq == std::string::npos) continue;
-        std::string key = Trim(line.substr(0, eq));
+        std::string key = TrimSpacesAndTabs(line.substr(0, eq));
         if (!ValueExists(current->name, key)) current->entries.emplace_back(key, line.substr(eq + 1));
     }
 }
@@ -92,7 +86,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 }
 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
-    std::string text = Trim(ReadString(section, key, ""));
+    std::string text = TrimSpacesAndTabs(ReadString(section, key, ""));
     int value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) return def;

@@ -56,26 +56,6 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext) {
     return out;
 }
 
-std::string LowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string UpperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 static bool Exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
@@ -132,6 +112,19 @@ bool FileExists(std::string_view path) {
 bool DirectoryExists(std::string_view path) {
     std::optional<std::string> found = ResolveExisting(path);
     return found && IsDirectory(*found);
+}
+
+std::optional<std::string> ExistingNonDirectory(std::string_view path) {
+    std::optional<std::string> found = ResolveExisting(path);
+    if (!found || IsDirectory(*found)) return std::nullopt;
+    return found;
+}
+
+std::optional<std::string> ExistingRegularFile(std::string_view path) {
+    std::optional<std::string> found = ResolveExisting(path);
+    struct stat st;
+    if (!found || ::stat(found->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return found;
 }
 
 std::string ProgramDir() {

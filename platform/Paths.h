@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Util.h"
+
 namespace vexmar {
 
 // Failure of an operating-system facility (temporary directory, config store, ...).
@@ -27,17 +29,17 @@ std::string ExtractFileName(std::string_view path);
 std::string ExtractFileExt(std::string_view path);
 std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
-std::string LowerCase(std::string_view s);
-std::string UpperCase(std::string_view s);
-// ASCII comparison without regard to case.
-bool SameText(std::string_view a, std::string_view b);
-
 // The path as it exists on disk: as written when it exists, else found again
 // component by component without regard to case (first match in byte order).
 // This is the one place that decides whether a file or directory exists.
 std::optional<std::string> ResolveExisting(std::string_view path);
 bool FileExists(std::string_view path);       // an existing non-directory
 bool DirectoryExists(std::string_view path);
+// The path as it exists on disk when it names anything but a directory.
+std::optional<std::string> ExistingNonDirectory(std::string_view path);
+// The path as it exists on disk when it names a regular file: a device or a
+// pipe could be read without end.
+std::optional<std::string> ExistingRegularFile(std::string_view path);
 
 // Directory of the running program, symlinks resolved, ending in "/".
 std::string ProgramDir();

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -13,6 +12,7 @@
 #include "iff/IffReader.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -21,18 +21,8 @@ namespace {
 const char* const kAxisNames[3] = {"x", "y", "z"};
 
 std::string HashText(std::uint32_t value) {
-    char text[10];
-    std::snprintf(text, sizeof text, "$%08X", value);
-    return text;
+    return "$" + HexText(value, 8);
 }
-
-std::uint32_t Id(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
-}
-
 
 std::string Label(const TSceneObject& object) { return object.Name.empty() ? object.GameName : object.Name; }
 
@@ -162,7 +152,7 @@ private:
 
     void OpenForm(const TIffElement& element) {
         forms_.push_back({element.Id, element.Start + 8 + element.Size});
-        if (element.Id == Id("OBJ_")) {
+        if (element.Id == IffId("OBJ_")) {
             pending_.emplace_back();
             objectDepth_.push_back(forms_.size());
         }
@@ -179,18 +169,18 @@ private:
     bool InObject() const { return !objectDepth_.empty(); }
     bool DirectlyInObject() const { return InObject() && objectDepth_.back() == forms_.size(); }
     bool InProperty() const {
-        return InObject() && forms_.size() == objectDepth_.back() + 2 && forms_.back().Id == Id("PROP") &&
-               forms_[forms_.size() - 2].Id == Id("PLST");
+        return InObject() && forms_.size() == objectDepth_.back() + 2 && forms_.back().Id == IffId("PROP") &&
+               forms_[forms_.size() - 2].Id == IffId("PLST");
     }
 
     void Chunk(const TIffElement& element) {
         std::string_view body = scan_.Body(element);
-        if (element.Id == Id("CRCS")) return NameList(body);
+        if (element.Id == IffId("CRCS")) return NameList(body);
         if (!InObject()) return;
         TPending& pending = pending_.back();
-        if (DirectlyInObject() && element.Id == Id("TYPE")) {
+        if (DirectlyInObject() && element.Id == IffId("TYPE")) {
             pending.Object.TypeText = TBytes(body).CString();
-        } else if (DirectlyInObject() && element.Id == Id("COMN")) {
+        } else if (DirectlyInObject() && element.Id == IffId("COMN")) {
             Common(pending, body);
         } else if (InProperty() && element.Id == kObjPropTypeId) {
             TBytes bytes(body);

@@ -1,4 +1,4 @@
-#include "compiler/Scanner.h"
+#include "scanner/Scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "compiler/Scanner.h"
+#include "scanner/Scanner.h"
 
 #include <algorithm>
 #include <array>
@@ -9,6 +9,8 @@
 #include <istream>
 #include <sstream>
 #include <utility>
+
+#include "platform/Util.h"
 
 namespace vexmar {
 
@@ -116,13 +118,6 @@ void AppendMarker(std::string& out, std::uint64_t line) {
     out.append(digits, len);
     out.push_back(']');
   }
-}
-
-std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsTrimmed(s[b])) ++b;
-  while (e > b && IsTrimmed(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 std::string ReadAll(std::istream& stream) {

@@ -1,4 +1,4 @@
-#include "ide/MapPainter.h"
+#include "painter/MapPainter.h"
 
 #include <QBuffer>
 #include <QFont>
