@@ -183,16 +183,17 @@ bool IsPrintable(std::string_view text) {
 void TDecodedText::Item(std::string_view item, std::string_view label) { out_.Begin().Put(item).EndLabelled(label); }
 
 void TDecodedText::Long(std::int32_t value, std::string_view label, bool hex) {
+    out_.BeginValue("long");
     if (hex)
-        out_.Begin().Put("long $").Hex(static_cast<std::uint32_t>(value), 8);
+        out_.Hex32(static_cast<std::uint32_t>(value));
     else
-        out_.Begin().Put("long ").Decimal(value);
+        out_.Decimal(value);
     out_.EndLabelled(label);
 }
 
 void TDecodedText::PutFloat(float value, int minDecimals, int maxDecimals) {
     const std::size_t start = text_.size();
-    text_ += "float ";
+    out_.Put("float ");
     if (exact_) {
         if (AppendExactFloat(text_, value)) return;
     } else if (std::isfinite(value)) {
@@ -200,7 +201,7 @@ void TDecodedText::PutFloat(float value, int minDecimals, int maxDecimals) {
         return;
     }
     text_.resize(start);  // no number text: its bits
-    out_.Put("long $").Hex(std::bit_cast<std::uint32_t>(value), 8);
+    out_.Put("long ").Hex32(std::bit_cast<std::uint32_t>(value));
 }
 
 void TDecodedText::Float(float value, std::string_view label, int minDecimals, int maxDecimals) {
@@ -210,13 +211,13 @@ void TDecodedText::Float(float value, std::string_view label, int minDecimals, i
 }
 
 void TDecodedText::CString(std::string_view text, std::string_view label) {
-    out_.Begin().Put("cstring ").Quoted(text).EndLabelled(label);
+    out_.BeginValue("cstring").Quoted(text).EndLabelled(label);
 }
 
 void TDecodedText::Bytes(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         std::size_t count = std::min<std::size_t>(16, bytes.size() - at);
-        out_.Begin().Put("BYTE [").Decimal(static_cast<std::int64_t>(count)).Put("] ");
+        out_.BeginValue("BYTE").Put('[').Decimal(static_cast<std::int64_t>(count)).Put("] ");
         for (std::size_t i = at; i < at + count; ++i) out_.Put('$').Hex(static_cast<unsigned char>(bytes[i]), 2).Put(' ');
         out_.End();
     }

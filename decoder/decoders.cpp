@@ -148,7 +148,7 @@ private:
             return true;
         case TField::TimeRecord:
             if (!Fits(8)) return false;
-            out_.Out().Begin().Put("long ").Decimal(bytes_.Long(at_)).Put("     ");
+            out_.Out().BeginValue("long").Decimal(bytes_.Long(at_)).Put("     ");
             out_.PutFloat(bytes_.Float(at_ + 4), 2, 3);
             out_.Out().End();
             at_ += 8;

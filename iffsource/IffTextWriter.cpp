@@ -85,19 +85,19 @@ void TIffTextWriter::EndLabelled(std::string_view label) {
 void TIffTextWriter::Line(std::string_view text) { Begin().Put(text).End(); }
 
 void TIffTextWriter::Value(std::string_view type, std::string_view value, std::string_view comment) {
-    Begin().Put(type).Put(' ').Put(value).End(comment);
+    BeginValue(type).Put(value).End(comment);
 }
 
 void TIffTextWriter::Long(std::int64_t value, std::string_view comment) {
-    Begin().Put("long ").Decimal(value).End(comment);
+    BeginValue("long").Decimal(value).End(comment);
 }
 
 void TIffTextWriter::HexLong(std::uint32_t value, std::string_view comment) {
-    Begin().Put("long $").Hex(value, 8).End(comment);
+    BeginValue("long").Hex32(value).End(comment);
 }
 
 void TIffTextWriter::QuotedValue(std::string_view type, std::string_view text, std::string_view comment) {
-    Begin().Put(type).Put(' ').Quoted(text).End(comment);
+    BeginValue(type).Quoted(text).End(comment);
 }
 
 // --- Blocks -------------------------------------------------------------------------
@@ -125,7 +125,7 @@ void TIffTextWriter::OpenChunk(std::string_view id, std::string_view comment) {
 }
 
 void TIffTextWriter::OpenChunk(std::uint32_t id, std::string_view comment) {
-    Begin().Put("CHUNK $").Hex(id, 8).End(comment);
+    Begin().Put("CHUNK ").Hex32(id).End(comment);
     OpenBrace(true);
 }
 

@@ -68,11 +68,15 @@ public:
 
     // A line piece by piece: Begin writes the indentation, End the line end.
     TIffTextWriter& Begin();
+    // Begin, then the value type and a space.
+    TIffTextWriter& BeginValue(std::string_view type) { return Begin().Put(type).Put(' '); }
     TIffTextWriter& Put(std::string_view text);
     TIffTextWriter& Put(char c);
     TIffTextWriter& Decimal(std::int64_t value);
     // Upper case, at least `digits` digits.
     TIffTextWriter& Hex(std::uint64_t value, int digits = 0);
+    // A 32-bit number as the language writes it in hex: "$" and 8 digits.
+    TIffTextWriter& Hex32(std::uint32_t value) { return Put('$').Hex(value, 8); }
     // The text in double quotes, as it is: see IsStringLiteral.
     TIffTextWriter& Quoted(std::string_view text);
     void End();
