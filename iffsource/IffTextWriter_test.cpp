@@ -76,6 +76,16 @@ TEST(IffTextWriter, WritesBlocksAndValueLines) {
          },
          Lines({"BYTE [2] $0A $FF", "long 5                        //mass",
                 "cstring \"long enough to pass the column\"//x", "// size: 7D0", "long 0"})},
+        {"a level without a block moves what follows, and closes nothing",
+         [](TIffTextWriter& w) {
+             w.OpenForm("MED_");
+             w.Indent();
+             w.OpenForm("OBJS");
+             w.Close();
+             w.Outdent();
+             w.Close();
+         },
+         Lines({"FORM \"MED_\"", "{", "    FORM \"OBJS\"", "    {", "    }", "}"})},
         {"a close with nothing open stays at the margin",
          [](TIffTextWriter& w) {
              w.Close();
