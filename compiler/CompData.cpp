@@ -1,12 +1,13 @@
 #include "compiler/CompData.h"
 
-#include <charconv>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
 
 #include "compiler/SymbolTable.h"
+#include "compiler/properties.h"
+#include "iffsource/IffTextWriter.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -16,6 +17,12 @@ namespace {
 constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kDummyFlag = "must_have_at_least_one_flag";
 constexpr int kObjectiveLineCount = 12;
+// The second value of every flag in the FLGS chunk.
+constexpr std::uint32_t kFlagMarker = 0xEB1003A3;
+// Property chunk ids of the property lists.
+constexpr std::uint32_t kGfProcId = 0x59F32AC2;
+constexpr std::uint32_t kMainProcId = 0x164A8982;
+constexpr std::uint32_t kBackgroundId = 0xA971779D;
 
 // Fixed pilot lists of the objectives file: squadron number, then its pilots.
 struct TSquadron {
@@ -30,20 +37,13 @@ const TSquadron kSquadrons[] = {
     {4, {107, 108, 109, 110, 112, 113, 114, 115, 116}},
 };
 
-std::string Decimal(long long value) {
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    (void)ec;
-    return std::string(buf, end);
-}
-
 // Appends one line made of the given pieces.
 void Put(std::string& out, std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts) out.append(part);
     out.append(kEol);
 }
 
-// Line ends in a piece, counted as SplitLines counts them.
+// Line ends in a line, counted as SplitLines counts them.
 std::size_t CountLineEnds(std::string_view s) {
     std::size_t ends = 0;
     for (std::size_t i = s.find_first_of("\r\n"); i != std::string_view::npos; i = s.find_first_of("\r\n", i + 1)) {
@@ -54,255 +54,234 @@ std::size_t CountLineEnds(std::string_view s) {
 }
 
 // The linked text with the origin of each of its lines; Current is the origin
-// of the lines put next.
-struct TLinkedText {
+// of the lines written next. A written line that holds line ends of its own
+// stands for several lines of the text, the first at Current's column.
+class TLinkedText {
+public:
+    TLinkedText() : Out(Text, [this](std::string_view line) { Trace(line); }) {}
+
     std::string Text;
     TLineOrigins Origins;
     TLineOrigin Current;
+    TIffTextWriter Out;
 
-    void Append(TLinkedText&& other) {
-        Text += other.Text;
-        Origins.insert(Origins.end(), other.Origins.begin(), other.Origins.end());
+private:
+    void Trace(std::string_view line) {
+        const std::size_t lines = 1 + CountLineEnds(line);
+        for (std::size_t i = 0; i < lines; ++i)
+            Origins.push_back({Current.FileIndex, Current.Line + static_cast<std::int32_t>(i),
+                               i == 0 ? Current.Column : 0});
     }
 };
 
-void Put(TLinkedText& out, std::initializer_list<std::string_view> parts) {
-    std::size_t lines = 1;
-    for (std::string_view part : parts) {
-        out.Text.append(part);
-        lines += CountLineEnds(part);
-    }
-    out.Text.append(kEol);
-    for (std::size_t i = 0; i < lines; ++i)
-        out.Origins.push_back({out.Current.FileIndex, out.Current.Line + static_cast<std::int32_t>(i),
-                               i == 0 ? out.Current.Column : 0});
-}
-
-void PutAll(TLinkedText& out, std::string_view prefix, const TStringList& lines) {
-    for (const std::string& line : lines) Put(out, {prefix, line});
+void PutAll(TLinkedText& out, const TStringList& lines) {
+    for (const std::string& line : lines) out.Out.Line(line);
 }
 
 // The lines with their own origins, where the origins match them.
-void PutAll(TLinkedText& out, std::string_view prefix, const TStringList& lines, const TLineOrigins& origins) {
-    if (origins.size() != lines.size()) return PutAll(out, prefix, lines);
+void PutAll(TLinkedText& out, const TStringList& lines, const TLineOrigins& origins) {
+    if (origins.size() != lines.size()) return PutAll(out, lines);
     const TLineOrigin header = out.Current;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         out.Current = origins[i];
-        Put(out, {prefix, lines[i]});
+        out.Out.Line(lines[i]);
     }
     out.Current = header;
 }
 
-std::string FileName(const TLinkSettings& settings, std::string_view extension) {
-    return settings.OutputPath + settings.UnitName + std::string(extension);
+void OpenFile(TIffTextWriter& out, const TLinkSettings& settings, std::string_view extension) {
+    out.OpenIff(settings.OutputPath + settings.UnitName + std::string(extension));
 }
 
-void VersionChunk(TLinkedText& out) {
-    Put(out, {"    CHUNK \"VERS\""});
-    Put(out, {"    {"});
-    Put(out, {"      byte[4] 2, 1, 0, 1"});
-    Put(out, {"      long 361"});
-    Put(out, {"      long 1"});
-    Put(out, {"      long 1"});
-    Put(out, {"      long 1"});
-    Put(out, {"      long 0"});
-    Put(out, {"      long 0"});
-    Put(out, {"    }"});
+void VersionChunk(TIffTextWriter& out) {
+    out.OpenChunk("VERS");
+    out.Value("byte[4]", "2, 1, 0, 1");
+    out.Long(361);
+    out.Long(1);
+    out.Long(1);
+    out.Long(1);
+    out.Long(0);
+    out.Long(0);
+    out.Close();
 }
 
 // One property form of a property list holding a single chunk and value.
-void Property(TLinkedText& out, std::string_view chunk, std::string_view value) {
-    Put(out, {"      FORM \"PROP\""});
-    Put(out, {"      {"});
-    Put(out, {"        CHUNK ", chunk});
-    Put(out, {"        {"});
-    Put(out, {"          ", value});
-    Put(out, {"        }"});
-    Put(out, {"      }"});
+void Property(TIffTextWriter& out, std::uint32_t id, std::string_view comment, std::int32_t value) {
+    out.OpenForm("PROP");
+    out.OpenChunk(id, comment);
+    out.Long(value);
+    out.Close();
+    out.Close();
 }
 
-void TypeProperty(TLinkedText& out, std::string_view type) {
-    Property(out, "$56A0F92F // OBJ_PROP_TYPE", "long " + std::string(type));
+void Property(TIffTextWriter& out, std::uint32_t id, std::string_view text) {
+    out.OpenForm("PROP");
+    out.OpenChunk(id);
+    out.CString(text);
+    out.Close();
+    out.Close();
 }
 
-void FlagChunk(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
+void TypeProperty(TIffTextWriter& out, std::int32_t type) { Property(out, kObjPropTypeId, "OBJ_PROP_TYPE", type); }
+
+void FlagChunk(TCompData& data, const TLinkSettings& settings, TIffTextWriter& out) {
     if (data.FlagList.empty()) {
         data.FlagList.emplace_back(kDummyFlag);
         data.NameList.emplace_back(kDummyFlag);
     }
-    Put(out, {"    CHUNK \"FLGS\""});
-    Put(out, {"    {"});
+    out.OpenChunk("FLGS");
     for (const std::string& flag : data.FlagList) {
         std::int32_t value = settings.FlagValue ? settings.FlagValue(flag) : 0;
-        Put(out, {"      crc32 ", flag});
-        Put(out, {"      long $EB1003A3"});
-        Put(out, {"      long ", Decimal(value)});
+        out.Value("crc32", flag);
+        out.HexLong(kFlagMarker);
+        out.Long(value);
     }
-    Put(out, {"    }"});
+    out.Close();
 }
 
 void FunctionChunk(const TCompData& data, TLinkedText& out) {
-    Put(out, {"    CHUNK \"FUNC\""});
-    Put(out, {"    {"});
-    Put(out, {"      WCP_ASM"});
-    Put(out, {"      {"});
-    PutAll(out, "        ", data.CodeLines, data.CodeOrigins);
-    Put(out, {"      }"});
-    Put(out, {"    }"});
+    out.Out.OpenChunk("FUNC");
+    out.Out.OpenAsm();
+    PutAll(out, data.CodeLines, data.CodeOrigins);
+    out.Out.Close();
+    out.Out.Close();
 }
 
 void ObjectForm(const TCompData& data, TLinkedText& out) {
-    Put(out, {"      FORM \"OBJS\""});
-    Put(out, {"      {"});
-    PutAll(out, "        ", data.ObjectLines, data.ObjectOrigins);
-    Put(out, {"      }"});
+    out.Out.OpenForm("OBJS");
+    PutAll(out, data.ObjectLines, data.ObjectOrigins);
+    out.Out.Close();
+}
+
+// A form holding the one chunk ID__ with a name.
+void IdForm(TIffTextWriter& out, std::string_view form, std::string_view name) {
+    out.OpenForm(form);
+    out.OpenChunk("ID__");
+    out.CString(name);
+    out.Close();
 }
 
 void SectorForm(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
-    Put(out, {"    FORM \"SCTR\""});
-    Put(out, {"    {"});
-    Put(out, {"      CHUNK \"ID__\""});
-    Put(out, {"      {"});
-    Put(out, {"        cstring \"", settings.SectorName, "\""});
-    Put(out, {"      }"});
+    IdForm(out.Out, "SCTR", settings.SectorName);
     ObjectForm(data, out);
-    Put(out, {"    }"});
+    out.Out.Close();
 }
 
-void RoomForms(const TLinkSettings& settings, TLinkedText& out) {
+void RoomForms(const TLinkSettings& settings, TIffTextWriter& out) {
     if (!settings.Rooms) return;
     for (const std::string& room : *settings.Rooms) {
-        Put(out, {"    FORM \"ROOM\""});
-        Put(out, {"    {"});
-        Put(out, {"      CHUNK \"ID__\""});
-        Put(out, {"      {"});
-        Put(out, {"        cstring \"", room, "\""});
-        Put(out, {"      }"});
-        Put(out, {"    }"});
+        IdForm(out, "ROOM", room);
+        out.Close();
     }
 }
 
-void MissionBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
-    Put(out, {"IFF \"", FileName(settings, ".mis"), "\""});
-    Put(out, {"{"});
-    Put(out, {"  FORM \"MISN\""});
-    Put(out, {"  {"});
+void MissionBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& text) {
+    TIffTextWriter& out = text.Out;
+    OpenFile(out, settings, ".mis");
+    out.OpenForm("MISN");
     VersionChunk(out);
-    Put(out, {"    FORM \"PLST\""});
-    Put(out, {"    {"});
-    TypeProperty(out, "16");
-    if (!data.GfProc.empty()) Property(out, "$59F32AC2", "cstring \"" + data.GfProc + "\"");
-    if (!data.MainProc.empty()) Property(out, "$164A8982", "cstring \"" + data.MainProc + "\"");
-    TypeProperty(out, "16");
-    Put(out, {"    }"});
+    out.OpenForm("PLST");
+    TypeProperty(out, 16);
+    if (!data.GfProc.empty()) Property(out, kGfProcId, data.GfProc);
+    if (!data.MainProc.empty()) Property(out, kMainProcId, data.MainProc);
+    TypeProperty(out, 16);
+    out.Close();
     FlagChunk(data, settings, out);
-    FunctionChunk(data, out);
-    SectorForm(data, settings, out);
+    FunctionChunk(data, text);
+    SectorForm(data, settings, text);
     RoomForms(settings, out);
-    Put(out, {"  }"});
+    out.Close();
 }
 
-void SectorBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
-    Put(out, {"IFF \"", FileName(settings, ".sec"), "\""});
-    Put(out, {"{"});
-    Put(out, {"  FORM \"MED_\""});
-    Put(out, {"  {"});
-    Put(out, {"    CHUNK \"VERS\""});
-    Put(out, {"    {"});
-    Put(out, {"      long 92417"});
-    Put(out, {"      long 256"});
-    Put(out, {"      long 256"});
-    Put(out, {"      long 256"});
-    Put(out, {"      long 0"});
-    Put(out, {"      long 0"});
-    Put(out, {"    }"});
-    Put(out, {"    FORM \"PLST\""});
-    Put(out, {"    {"});
-    TypeProperty(out, "30");
-    Property(out, "$A971779D // OBJ_PROP_SPACE_BACKGROUND", "long " + Decimal(settings.Background));
-    Put(out, {"    }"});
-    ObjectForm(data, out);
-    Put(out, {"  }"});
+void SectorBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& text) {
+    TIffTextWriter& out = text.Out;
+    OpenFile(out, settings, ".sec");
+    out.OpenForm("MED_");
+    out.OpenChunk("VERS");
+    out.Long(92417);
+    out.Long(256);
+    out.Long(256);
+    out.Long(256);
+    out.Long(0);
+    out.Long(0);
+    out.Close();
+    out.OpenForm("PLST");
+    TypeProperty(out, 30);
+    Property(out, kBackgroundId, "OBJ_PROP_SPACE_BACKGROUND", settings.Background);
+    out.Close();
+    out.Indent();  // the object form stands where it stands in a mission's SCTR form
+    ObjectForm(data, text);
+    out.Outdent();
+    out.Close();
 }
 
-void SeriesBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
-    Put(out, {"IFF \"", FileName(settings, ".srs"), "\""});
-    Put(out, {"{"});
-    Put(out, {"  FORM \"SERS\""});
-    Put(out, {"  {"});
+void SeriesBlock(TCompData& data, const TLinkSettings& settings, TLinkedText& text) {
+    TIffTextWriter& out = text.Out;
+    OpenFile(out, settings, ".srs");
+    out.OpenForm("SERS");
     VersionChunk(out);
-    Put(out, {"    FORM \"PLST\""});
-    Put(out, {"    {"});
-    Property(out, "$164A8982", "cstring \"MCP\"");
-    Put(out, {"    }"});
+    out.OpenForm("PLST");
+    Property(out, kMainProcId, "MCP");
+    out.Close();
     FlagChunk(data, settings, out);
-    FunctionChunk(data, out);
-    Put(out, {"  }"});
+    FunctionChunk(data, text);
+    out.Close();
 }
 
-// Closes the IFF block that the mission, sector or series block opened.
-void EditorBlock(const TCompData& data, TLinkedText& out) {
-    Put(out, {"  FORM \"EDTR\""});
-    Put(out, {"  {"});
-    Put(out, {"    CHUNK \"CRCS\""});
-    Put(out, {"    {"});
-    Put(out, {"      long ", Decimal(static_cast<long long>(data.NameList.size()))});
-    PutAll(out, "      crc32 ", data.NameList);
-    PutAll(out, "      cstring ", data.NameList);
-    Put(out, {"    }"});
-    Put(out, {"  }"});
-    Put(out, {"}"});
+// The first `names` entries of NameList. Closes the IFF block that the
+// mission, sector or series block opened.
+void EditorBlock(const TCompData& data, std::size_t names, TIffTextWriter& out) {
+    const auto listed = data.NameList.begin() + static_cast<std::ptrdiff_t>(names);
+    out.OpenForm("EDTR");
+    out.OpenChunk("CRCS");
+    out.Long(static_cast<std::int64_t>(names));
+    for (auto name = data.NameList.begin(); name != listed; ++name) out.Value("crc32", *name);
+    for (auto name = data.NameList.begin(); name != listed; ++name) out.Value("cstring", *name);
+    out.Close();
+    out.Close();
+    out.Close();
 }
 
-void PilotLists(TLinkedText& out) {
-    Put(out, {"    FORM \"PLTS\""});
-    Put(out, {"    {"});
+void PilotLists(TIffTextWriter& out) {
+    out.OpenForm("PLTS");
     for (const TSquadron& squadron : kSquadrons) {
-        Put(out, {"      CHUNK \"SQDN\""});
-        Put(out, {"      {"});
-        Put(out, {"        long ", Decimal(squadron.Number)});
-        for (int pilot : squadron.Pilots) Put(out, {"        long ", Decimal(pilot)});
-        Put(out, {"      }"});
+        out.OpenChunk("SQDN");
+        out.Long(squadron.Number);
+        for (int pilot : squadron.Pilots) out.Long(pilot);
+        out.Close();
     }
-    Put(out, {"    }"});
+    out.Close();
 }
 
-void KillBoardForm(const TLinkSettings& settings, TLinkedText& out) {
+void KillBoardForm(const TLinkSettings& settings, TIffTextWriter& out) {
     TStringList own;
     TStringList& board = settings.KillBoard ? *settings.KillBoard : own;
     if (board.empty()) board.emplace_back("1");
-    Put(out, {"    FORM \"KLBD\""});
-    Put(out, {"    {"});
-    Put(out, {"      CHUNK \"PLST\""});
-    Put(out, {"      {"});
-    PutAll(out, "        long ", board);
-    Put(out, {"      }"});
-    Put(out, {"    }"});
+    out.OpenForm("KLBD");
+    out.OpenChunk("PLST");
+    for (const std::string& entry : board) out.Value("long", entry);
+    out.Close();
+    out.Close();
 }
 
-void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& out) {
+void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLinkedText& text) {
     if (data.ObjectiveLines.empty()) return;
-    const auto count = static_cast<long long>(data.ObjectiveLines.size() / kObjectiveLineCount);
-    Put(out, {"IFF \"", FileName(settings, ".iff"), "\""});
-    Put(out, {"{"});
-    Put(out, {"  FORM \"MISN\""});
-    Put(out, {"  {"});
-    Put(out, {"    CHUNK \"NAME\""});
-    Put(out, {"    {"});
-    Put(out, {"      long ", Decimal(settings.MissionNameId)});
-    Put(out, {"    }"});
-    Put(out, {"    FORM \"MOBJ\""});
-    Put(out, {"    {"});
-    Put(out, {"      CHUNK \"NUMO\""});
-    Put(out, {"      {"});
-    Put(out, {"        long ", Decimal(count)});
-    Put(out, {"      }"});
-    PutAll(out, "      ", data.ObjectiveLines, data.ObjectiveOrigins);
-    Put(out, {"    }"});
+    TIffTextWriter& out = text.Out;
+    OpenFile(out, settings, ".iff");
+    out.OpenForm("MISN");
+    out.OpenChunk("NAME");
+    out.Long(settings.MissionNameId);
+    out.Close();
+    out.OpenForm("MOBJ");
+    out.OpenChunk("NUMO");
+    out.Long(static_cast<std::int64_t>(data.ObjectiveLines.size() / kObjectiveLineCount));
+    out.Close();
+    PutAll(text, data.ObjectiveLines, data.ObjectiveOrigins);
+    out.Close();
     PilotLists(out);
     KillBoardForm(settings, out);
-    Put(out, {"  }"});
-    Put(out, {"}"});
+    out.Close();
+    out.Close();
 }
 
 }  // namespace
@@ -313,19 +292,17 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
     switch (settings.UnitKind) {
     case ukMission:
         MissionBlock(*this, settings, text);  // first: it may add the dummy flag name
-        EditorBlock(*this, text);
+        EditorBlock(*this, NameList.size(), text.Out);
         ObjectivesBlock(*this, settings, text);
         break;
     case ukSector:
         SectorBlock(*this, settings, text);
-        EditorBlock(*this, text);
+        EditorBlock(*this, NameList.size(), text.Out);
         break;
     case ukSeries: {
-        TLinkedText editor;
-        editor.Current = settings.Header;
-        EditorBlock(*this, editor);  // first: a series' name table omits the dummy flag
+        const std::size_t names = NameList.size();  // a series' name table omits the dummy flag
         SeriesBlock(*this, settings, text);
-        text.Append(std::move(editor));
+        EditorBlock(*this, names, text.Out);
         break;
     }
     case ukUnit:
@@ -333,10 +310,10 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
     case ukProject:
         break;
     default:
-        if (settings.Error) settings.Error("unknown unit type: " + Decimal(settings.UnitKind));
+        if (settings.Error) settings.Error("unknown unit type: " + std::to_string(settings.UnitKind));
         break;
     }
-    PutAll(text, "", ExtraText, ExtraOrigins);
+    PutAll(text, ExtraText, ExtraOrigins);
     LinkedLines.Origins = std::move(text.Origins);
     return std::move(text.Text);
 }
@@ -346,7 +323,7 @@ void TCompData::AddIffUnit(const std::string& outputName, const std::string& out
     std::string name = outputPath.empty() ? NormalizeSeparators(outputName)
                                           : outputPath + ExtractFileName(outputName);
     if (ExtraOrigins.size() != ExtraText.size()) ExtraOrigins.resize(ExtraText.size());
-    ExtraText.push_back("IFF \"" + name + "\"");
+    TListWriter(ExtraText).Out().IffHeader(name);
     ExtraOrigins.push_back({fileIndex, headerLine});
     TStringList source = SplitLines("// " + SourceText);
     for (std::size_t i = 0; i < source.size(); ++i)

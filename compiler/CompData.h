@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/LineOrigin.h"
+#include "iffsource/IffTextWriter.h"
 #include "platform/Util.h"
 
 namespace vexmar {
@@ -88,6 +89,18 @@ public:
     // line of the source file (fileIndex), the "IFF" line to the header.
     void AddIffUnit(const std::string& outputName, const std::string& outputPath,
                     std::int32_t fileIndex = -1, std::int32_t headerLine = 1);
+};
+
+// IFF source text written into a list of lines, one entry per written line,
+// for the lists that collect a unit's output.
+class TListWriter {
+public:
+    explicit TListWriter(TStringList& lines) : out_(text_, [&lines](std::string_view line) { lines.emplace_back(line); }) {}
+    TIffTextWriter& Out() { return out_; }
+
+private:
+    std::string text_;
+    TIffTextWriter out_;
 };
 
 // Joins lines with CR LF after every line, the last one included.

@@ -2,7 +2,9 @@
 // for the output and symbols that scripts can refer to.
 #include <climits>
 #include <string>
+#include <string_view>
 
+#include "compiler/CompData.h"
 #include "compiler/comp.h"
 #include "compiler/properties.h"
 #include "iffsource/IffCompiler.h"
@@ -34,11 +36,11 @@ std::string IntegerText(const std::string& text) {
     return value ? std::to_string(*value) : text;
 }
 
-const char* ValueType(TValueKind kind) {
+std::string_view ValueType(TValueKind kind) {
     switch (kind) {
-        case TValueKind::Integer: return "long ";
-        case TValueKind::Float: return "float ";
-        default: return "cstring ";
+        case TValueKind::Integer: return "long";
+        case TValueKind::Float: return "float";
+        default: return "cstring";
     }
 }
 
@@ -131,9 +133,9 @@ public:
 
     // property = keyword ":" [constant { "," constant }] ";"
     // One property (keyword, ":", values, ";"); its FORM "PROP" group goes
-    // into lines and its values into the declaration's record. A property with
+    // to out and its values into the declaration's record. A property with
     // an error is left out.
-    void Property(TStringList& lines, TObjectDecl& decl, TLineOrigin& origin) {
+    void Property(TIffTextWriter& out, TObjectDecl& decl, TLineOrigin& origin) {
         const std::string keyword = c_.NextToken();
         origin = c_.PlaceOrigin();
         const std::int32_t line = c_.CurrentLine();
@@ -150,22 +152,17 @@ public:
             return;
         }
         c_.Expect(":", true);
-        TStringList values;
         TObjectProperty record{std::string(property->Keyword), {}};
         std::string procedure;
         bool first = true;
         for (const TPropertyLine& l : property->Lines) {
             if (watch.Raised()) break;
-            if (l.Kind == TValueKind::Fixed) {
-                values.emplace_back(l.Text);
-                continue;
-            }
+            if (l.Kind == TValueKind::Fixed) continue;
             if (!first) c_.ExpectComma();
             first = false;
             if (watch.Raised()) break;
             std::string value = c_.ParseConstant(ReadMode(l.Kind));
             if (l.Kind == TValueKind::Integer) value = IntegerText(value);
-            values.push_back(ValueType(l.Kind) + value + std::string(l.Text));
             record.Values.push_back(value);
             if (l.Kind == TValueKind::String) procedure = value;
         }
@@ -174,13 +171,17 @@ public:
             Resync();
             return;
         }
-        lines.push_back("  FORM \"PROP\"");
-        lines.push_back("  {");
-        lines.push_back("    CHUNK " + ChunkIdText(property->Id) + " // " + std::string(property->Comment));
-        lines.push_back("    {");
-        for (const std::string& v : values) lines.push_back("      " + v);
-        lines.push_back("    }");
-        lines.push_back("  }");
+        out.OpenForm("PROP");
+        out.OpenChunk(property->Id, property->Comment);
+        auto value = record.Values.begin();
+        for (const TPropertyLine& l : property->Lines) {
+            if (l.Kind == TValueKind::Fixed)
+                out.Value("long", l.Text);
+            else
+                out.Value(ValueType(l.Kind), *value++, l.Text);
+        }
+        out.Close();
+        out.Close();
         decl.Properties.push_back(std::move(record));
         if (property->IsProgram) DeclareProcedure(procedure, line);
     }
@@ -283,53 +284,45 @@ void TCompiler::CompileObject() {
     const std::int32_t typeNumber = type ? type->Number : 0;
     TObjectDecl decl{name, gameName, type ? std::string(type->Keyword) : std::string(), typeNumber, typeText,
                      x, y, z, {}, object.FileIndex, object.Line};
-    TStringList lines{
-        "FORM \"OBJ_\"",
-        "{",
-        "  CHUNK \"TYPE\"",
-        "  {",
-        "    cstring \"" + typeText + "\"",
-        "  }",
-        "  CHUNK \"COMN\"",
-        "  {",
-        "    crc32 \"" + gameName + "\"",
-        "    float " + x,
-        "    float " + y,
-        "    float " + z,
-        "  }",
-        "  FORM \"PLST\"",
-        "  {",
-        "    FORM \"PROP\"",
-        "    {",
-        "      CHUNK " + ChunkIdText(kObjPropTypeId) + " // OBJ_PROP_TYPE",
-        "      {",
-        "        long " + std::to_string(typeNumber),
-        "      }",
-        "    }",
-    };
+    TStringList lines;
+    TListWriter list(lines);
+    TIffTextWriter& out = list.Out();
+    out.OpenForm("OBJ_");
+    out.OpenChunk("TYPE");
+    out.CString(typeText);
+    out.Close();
+    out.OpenChunk("COMN");
+    out.QuotedValue("crc32", gameName);
     // The header lines come from the declaration, each coordinate and
     // property from its own line.
     TLineOrigins origins(lines.size(), declaration);
-    origins[9] = xOrigin;
-    origins[10] = yOrigin;
-    origins[11] = zOrigin;
+    out.Value("float", x);
+    out.Value("float", y);
+    out.Value("float", z);
+    origins.insert(origins.end(), {xOrigin, yOrigin, zOrigin});
+    out.Close();
+    out.OpenForm("PLST");
+    out.OpenForm("PROP");
+    out.OpenChunk(kObjPropTypeId, "OBJ_PROP_TYPE");
+    out.Long(typeNumber);
+    out.Close();
+    out.Close();
+    origins.resize(lines.size(), declaration);
 
     for (;;) {
         reader.DirectivePoints();
         const TTokenKind kind = PeekKind();
         if (kind == tkEnd || kind == tkEndOfText) break;
         const std::int32_t before = Scanner().Position();
-        TStringList group;
         TLineOrigin property = declaration;
-        reader.Property(group, decl, property);
-        for (std::string& l : group) lines.push_back("  " + std::move(l));
+        reader.Property(out, decl, property);
         origins.resize(lines.size(), property);
         if (Scanner().Position() == before) NextToken();  // never stand still
     }
     reader.End();
     Symbols().Objects.push_back(std::move(decl));
-    lines.push_back("  }");
-    lines.push_back("}");
+    out.Close();
+    out.Close();
     origins.resize(lines.size(), CurrentOrigin());
     if (Data.ObjectOrigins.size() == Data.ObjectLines.size())
         Data.ObjectOrigins.insert(Data.ObjectOrigins.end(), origins.begin(), origins.end());
@@ -354,20 +347,18 @@ void TCompiler::CompileObjective() {
     const std::string counter = reader.ObjectiveItem("counter");
     reader.End();
 
-    const TStringList lines{
-        "CHUNK \"MOBJ\"",
-        "{",
-        "  long " + hidden + " // hidden",
-        "  long " + type + " // type",
-        "  long " + text + " // string1",
-        "  long " + text + " // string2",
-        "  long " + status + " // status",
-        "  long " + counter + " // counter",
-        "  long 0",
-        "  long 0",
-        "  long 0",
-        "}",
-    };
+    TStringList lines;
+    TListWriter list(lines);
+    TIffTextWriter& out = list.Out();
+    out.OpenChunk("MOBJ");
+    out.Value("long", hidden, "hidden");
+    out.Value("long", type, "type");
+    out.Value("long", text, "string1");
+    out.Value("long", text, "string2");
+    out.Value("long", status, "status");
+    out.Value("long", counter, "counter");
+    for (int i = 0; i < 3; ++i) out.Long(0);
+    out.Close();
     if (Data.ObjectiveOrigins.size() == Data.ObjectiveLines.size())
         Data.ObjectiveOrigins.insert(Data.ObjectiveOrigins.end(), lines.size(), declaration);
     Data.ObjectiveLines.insert(Data.ObjectiveLines.end(), lines.begin(), lines.end());

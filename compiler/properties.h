@@ -29,14 +29,15 @@ std::span<const TObjectType> ObjectTypes();
 
 // How one line of a property chunk is made.
 enum class TValueKind : std::uint8_t {
-    Fixed,    // Text is the whole line
-    Integer,  // "long " + value + Text
-    Float,    // "float " + value + Text
-    String,   // "cstring " + value + Text
+    Fixed,    // a long of the value Text
+    Integer,  // a long read from the source
+    Float,    // a float read from the source
+    String,   // a cstring read from the source
 };
 
 struct TPropertyLine {
     TValueKind Kind;
+    // Fixed: the value; the others: the comment after the value, if any.
     std::string_view Text;
 };
 

@@ -72,7 +72,7 @@ std::uint64_t ScaledRounded(float magnitude, std::uint64_t scale) {
     return 2 * rest >= (std::uint64_t{1} << shift) ? whole + 1 : whole;
 }
 
-bool ReadsBackAs(const std::string& text, float value) {
+bool ReadsBackAs(std::string_view text, float value) {
     const char* end = text.data() + text.size();
     float asFloat = 0;
     double asDouble = 0;
@@ -84,48 +84,73 @@ bool ReadsBackAs(const std::string& text, float value) {
 }
 
 template <typename T>
-std::string ShortestText(T value) {
-    char buffer[64];
+std::string_view ShortestText(char (&buffer)[64], T value) {
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
+    return {buffer, static_cast<std::size_t>(result.ptr - buffer)};
 }
 
 }  // namespace
 
-std::string FixedFloatText(float value, int minDecimals, int maxDecimals) {
+void AppendFixedFloat(std::string& out, float value, int minDecimals, int maxDecimals) {
+    constexpr int kMaxDecimals = 3;  // the rounding's range
+    minDecimals = std::clamp(minDecimals, 0, kMaxDecimals);
+    maxDecimals = std::clamp(maxDecimals, 0, kMaxDecimals);
     bool negative = std::signbit(value);
     float magnitude = std::fabs(value);
-    std::string whole;
-    std::string fraction;
+    char whole[64];
+    char* wholeEnd = whole;
+    char fraction[kMaxDecimals];
+    int decimals = 0;
     if (magnitude >= 16777216.0f) {  // 2^24 and above every float is a whole number
-        char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(magnitude), std::chars_format::fixed, 0);
-        whole.assign(buffer, result.ptr);
+        wholeEnd = std::to_chars(whole, whole + sizeof whole, static_cast<double>(magnitude), std::chars_format::fixed, 0).ptr;
     } else {
         std::uint64_t scale = 1;
         for (int i = 0; i < maxDecimals; ++i) scale *= 10;
         std::uint64_t scaled = ScaledRounded(magnitude, scale);
         if (scaled == 0) negative = false;
-        whole = std::to_string(scaled / scale);
-        fraction = std::to_string(scaled % scale);
-        fraction.insert(0, static_cast<std::size_t>(maxDecimals) - fraction.size(), '0');
+        wholeEnd = std::to_chars(whole, whole + sizeof whole, scaled / scale).ptr;
+        std::uint64_t rest = scaled % scale;
+        decimals = maxDecimals;
+        for (int i = decimals - 1; i >= 0; --i, rest /= 10) fraction[i] = static_cast<char>('0' + rest % 10);
     }
-    while (static_cast<int>(fraction.size()) > minDecimals && fraction.back() == '0') fraction.pop_back();
-    if (static_cast<int>(fraction.size()) < minDecimals) fraction.append(static_cast<std::size_t>(minDecimals) - fraction.size(), '0');
-    std::string text = negative ? "-" + whole : whole;
-    if (!fraction.empty()) text += "." + fraction;
+    while (decimals > minDecimals && fraction[decimals - 1] == '0') --decimals;
+    while (decimals < minDecimals) fraction[decimals++] = '0';
+    if (negative) out += '-';
+    out.append(whole, wholeEnd);
+    if (decimals > 0) {
+        out += '.';
+        out.append(fraction, static_cast<std::size_t>(decimals));
+    }
+}
+
+std::string FixedFloatText(float value, int minDecimals, int maxDecimals) {
+    std::string text;
+    AppendFixedFloat(text, value, minDecimals, maxDecimals);
     return text;
 }
 
-std::optional<std::string> ExactFloatText(float value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    std::string text = ShortestText(value);
+bool AppendExactFloat(std::string& out, float value) {
+    if (!std::isfinite(value)) return false;
+    char buffer[64];
+    std::string_view text = ShortestText(buffer, value);
     // Read as a double first and then narrowed, a text can land on the other
     // float; the double's own shortest text never does.
-    if (!ReadsBackAs(text, value)) text = ShortestText(static_cast<double>(value));
-    if (!ReadsBackAs(text, value)) return std::nullopt;
-    std::size_t exponent = text.find('e');
-    if (text.find('.') == std::string::npos) text.insert(exponent == std::string::npos ? text.size() : exponent, ".0");
+    if (!ReadsBackAs(text, value)) text = ShortestText(buffer, static_cast<double>(value));
+    if (!ReadsBackAs(text, value)) return false;
+    if (text.find('.') != std::string_view::npos) {
+        out.append(text);
+        return true;
+    }
+    const std::size_t exponent = std::min(text.find('e'), text.size());
+    out.append(text.substr(0, exponent));
+    out.append(".0");
+    out.append(text.substr(exponent));
+    return true;
+}
+
+std::optional<std::string> ExactFloatText(float value) {
+    std::string text;
+    if (!AppendExactFloat(text, value)) return std::nullopt;
     return text;
 }
 
@@ -135,81 +160,48 @@ bool IsPrintable(std::string_view text) {
     return true;
 }
 
-bool IsStringLiteral(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 32 || c == '"') return false;
-    return text.find("//") == std::string_view::npos && text.find("/*") == std::string_view::npos;
-}
-
 // --- TDecodedText -----------------------------------------------------------------
 
-void TDecodedText::SetLevel(int level) {
-    level_ = std::max(level, -1);
-    indent_.assign(static_cast<std::size_t>(2 + 2 * std::min(level_, kMaxIndentLevels)), ' ');
-}
-
-void TDecodedText::Raw(std::string_view line) {
-    text_ += line;
-    EndLine();
-}
-
-void TDecodedText::Line(std::string_view line) {
-    text_ += indent_;
-    text_ += line;
-    EndLine();
-}
-
-void TDecodedText::Item(std::string_view item, std::string_view label) {
-    std::size_t lineStart = text_.size();
-    text_ += indent_;
-    text_ += "  ";
-    text_ += item;
-    if (!label.empty()) {
-        constexpr std::size_t kLabelColumn = 30;
-        std::size_t length = text_.size() - lineStart;
-        if (length < kLabelColumn) text_.append(kLabelColumn - length, ' ');
-        text_ += "//";
-        text_ += label;
-    }
-    EndLine();
-}
+void TDecodedText::Item(std::string_view item, std::string_view label) { out_.Begin().Put(item).EndLabelled(label); }
 
 void TDecodedText::Long(std::int32_t value, std::string_view label, bool hex) {
-    Item(hex ? "long $" + HexText(static_cast<std::uint32_t>(value), 8) : "long " + std::to_string(value), label);
+    out_.BeginValue("long");
+    if (hex)
+        out_.Hex32(static_cast<std::uint32_t>(value));
+    else
+        out_.Decimal(value);
+    out_.EndLabelled(label);
 }
 
-std::string TDecodedText::FloatItem(float value, int minDecimals, int maxDecimals) const {
-    std::optional<std::string> text;
-    if (exact_)
-        text = ExactFloatText(value);
-    else if (std::isfinite(value))
-        text = FixedFloatText(value, minDecimals, maxDecimals);
-    if (!text) return "long $" + HexText(std::bit_cast<std::uint32_t>(value), 8);
-    return "float " + *text;
+void TDecodedText::PutFloat(float value, int minDecimals, int maxDecimals) {
+    const std::size_t start = text_.size();
+    out_.Put("float ");
+    if (exact_) {
+        if (AppendExactFloat(text_, value)) return;
+    } else if (std::isfinite(value)) {
+        AppendFixedFloat(text_, value, minDecimals, maxDecimals);
+        return;
+    }
+    text_.resize(start);  // no number text: its bits
+    out_.Put("long ").Hex32(std::bit_cast<std::uint32_t>(value));
 }
 
-void TDecodedText::Float(float value, std::string_view label) { Item(FloatItem(value, 1, 2), label); }
+void TDecodedText::Float(float value, std::string_view label, int minDecimals, int maxDecimals) {
+    out_.Begin();
+    PutFloat(value, minDecimals, maxDecimals);
+    out_.EndLabelled(label);
+}
 
 void TDecodedText::CString(std::string_view text, std::string_view label) {
-    std::string item = "cstring \"";
-    item += text;
-    item += '"';
-    Item(item, label);
+    out_.BeginValue("cstring").Quoted(text).EndLabelled(label);
 }
 
 void TDecodedText::Bytes(std::string_view bytes) {
-    static const char hex[] = "0123456789ABCDEF";
     for (std::size_t at = 0; at < bytes.size(); at += 16) {
         std::size_t count = std::min<std::size_t>(16, bytes.size() - at);
-        std::string item = "BYTE [" + std::to_string(count) + "] ";
-        for (std::size_t i = at; i < at + count; ++i) {
-            auto b = static_cast<unsigned char>(bytes[i]);
-            item += '$';
-            item += hex[b >> 4];
-            item += hex[b & 0xF];
-            item += ' ';
-        }
-        Item(item);
+        out_.BeginValue("BYTE").Put('[').Decimal(static_cast<std::int64_t>(count)).Put("] ");
+        for (std::size_t i = at; i < at + count; ++i) out_.Put('$').Hex(static_cast<unsigned char>(bytes[i]), 2).Put(' ');
+        out_.End();
     }
 }
 

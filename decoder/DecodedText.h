@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "iffsource/IffTextWriter.h"
 #include "platform/Util.h"
 
 namespace vexmar {
@@ -50,18 +51,18 @@ private:
 
 // A float with between minDecimals and maxDecimals decimals ("0.0#" is 1, 2),
 // rounded half away from zero on the exact value; a result of zero has no sign.
-// Not for NaN or infinities.
+// Not for NaN or infinities; at most 3 decimals. The Append form adds it to the end of `out`.
+void AppendFixedFloat(std::string& out, float value, int minDecimals, int maxDecimals);
 std::string FixedFloatText(float value, int minDecimals, int maxDecimals);
 // The shortest text that reads back as exactly this float, always with a
 // decimal point ("0.1", "1.0", "1.0e+20", "-0.0"); none for NaN and the
-// infinities, which have no such text.
+// infinities, which have no such text. The Append form adds it to the end of
+// `out` and tells whether there was one.
+bool AppendExactFloat(std::string& out, float value);
 std::optional<std::string> ExactFloatText(float value);
 // Bytes 32 to 127.
 inline bool IsPrintable(unsigned char c) { return c >= 32 && c <= 127; }
 bool IsPrintable(std::string_view text);
-// True when "\"" + text + "\"" reads back as this very text: no control
-// characters, no double quote, and nothing that opens a comment.
-bool IsStringLiteral(std::string_view text);
 
 // Four bytes taken for text: printable, and not the float 0.7 ("333?").
 inline bool IsTextBytes(std::string_view four) { return IsPrintable(four) && four != "333?"; }
@@ -69,51 +70,40 @@ inline bool IsTextBytes(std::string_view four) { return IsPrintable(four) && fou
 // there; any other id as its hex value.
 inline bool IsTextChunkId(std::string_view id) { return IsTextBytes(id) && IsStringLiteral(id); }
 
-// The lines of a decoded text, joined with CR LF. Items inside a chunk begin
-// with the indentation and two more spaces; a label pads the line to 30
-// characters and follows as a "//" comment.
+// A decoded text: its blocks are written through Out(), the values of a
+// chunk by the members below at the chunk's indentation. A label pads the line
+// to 30 characters and follows as a "//" comment.
 class TDecodedText {
 public:
     // Exact: every value in a form that compiles back to its bytes.
-    explicit TDecodedText(bool exact = false) : exact_(exact) {}
+    explicit TDecodedText(bool exact = false) : exact_(exact), out_(text_) {}
+    TDecodedText(const TDecodedText&) = delete;
+    TDecodedText& operator=(const TDecodedText&) = delete;
 
     bool Exact() const { return exact_; }
-    // Two spaces more or less per form level. Beyond kMaxIndentLevels the
-    // indentation stays put, so a file of nothing but nested form headers cannot
-    // make the text grow with the square of its size.
-    static constexpr int kMaxIndentLevels = 100;
-    void Indent() { SetLevel(level_ + 1); }
-    void Outdent() { SetLevel(level_ - 1); }
-    const std::string& Indentation() const { return indent_; }
+    TIffTextWriter& Out() { return out_; }
 
-    // A line at column 0.
-    void Raw(std::string_view line);
-    // Indentation + line.
-    void Line(std::string_view line);
-    // Indentation + two spaces + item, then the label if one is given.
+    // The item as one line, then the label if one is given.
     void Item(std::string_view item, std::string_view label = {});
-
     void Long(std::int32_t value, std::string_view label = {}, bool hex = false);
-    // "0.0#"; exact mode prints the shortest exact text. A float without a
-    // number text (NaN, infinity) prints as its bits, "long $...".
-    void Float(float value, std::string_view label = {});
+    // Between minDecimals and maxDecimals decimals; exact mode prints the
+    // shortest exact text. A float without a number text (NaN, infinity)
+    // prints as its bits, "long $...".
+    void Float(float value, std::string_view label = {}, int minDecimals = 1, int maxDecimals = 2);
     void CString(std::string_view text, std::string_view label = {});
     // "BYTE [n] $xx $xx ... " lines of 16 bytes, the last one shorter.
     void Bytes(std::string_view bytes);
 
-    // The item text of a float: "float 1.0", or "long $..." when it has no number text.
-    std::string FloatItem(float value, int minDecimals, int maxDecimals) const;
+    // Adds the item text of a float to the line Out() is writing: "float 1.0",
+    // or "long $..." when it has no number text.
+    void PutFloat(float value, int minDecimals, int maxDecimals);
 
     std::string& Text() { return text_; }
 
 private:
-    void EndLine() { text_ += "\r\n"; }
-    void SetLevel(int level);
-
     bool exact_;
-    int level_ = 0;
-    std::string indent_ = "  ";
     std::string text_;
+    TIffTextWriter out_;
 };
 
 }  // namespace vexmar

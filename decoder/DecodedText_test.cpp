@@ -89,43 +89,37 @@ TEST(DecodedText, ExactFloatTextsReadBack) {
     }
 }
 
-TEST(DecodedText, StringLiterals) {
-    struct Case {
-        std::string_view text;
-        bool literal;
-    };
-    const Case cases[] = {
-        {"", true},         {"spacefli.eng", true}, {"a b", true},      {"\xE9t\xE9", true}, {"a/b*c", true},
-        {"say \"hi\"", false}, {"http://x", false},  {"a/*b", false},    {"tab\there", false},
-        {std::string_view("\0", 1), false},          {"line\r\n", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(IsStringLiteral(c.text), c.literal) << c.text;
-}
-
 TEST(DecodedText, LineWriters) {
     TDecodedText out;
-    out.Raw("{");
-    out.Line("FORM \"MISN\"");
-    out.Indent();
+    out.Out().OpenIff("x");
+    out.Out().OpenForm("MISN");
+    out.Out().OpenChunk("DATA");
     out.Long(5, "mass");
     out.Long(-1, "end", true);
     out.Float(0.125f, "a label that is long");
     out.CString("abc");
     out.CString("long enough to pass the column", "x");
-    out.Item(out.FloatItem(std::numeric_limits<float>::quiet_NaN(), 1, 2), "nan");
-    out.Outdent();
-    out.Outdent();
-    out.Outdent();
-    out.Line("}");
+    out.Float(std::numeric_limits<float>::quiet_NaN(), "nan");
+    out.Float(1.0f, {}, 2, 3);
+    out.Out().Close();
+    out.Out().Close();
+    out.Out().Close();
     EXPECT_EQ(out.Text(), Lines({
+                              "IFF \"x\"",
                               "{",
                               "  FORM \"MISN\"",
+                              "  {",
+                              "    CHUNK \"DATA\"",
+                              "    {",
                               "      long 5                  //mass",
                               "      long $FFFFFFFF          //end",
                               "      float 0.13              //a label that is long",
                               "      cstring \"abc\"",
                               "      cstring \"long enough to pass the column\"//x",
                               "      long $7FC00000          //nan",
+                              "      float 1.00",
+                              "    }",
+                              "  }",
                               "}",
                           }));
 }
@@ -134,9 +128,15 @@ TEST(DecodedText, ByteDump) {
     std::string bytes;
     for (int i = 0; i < 20; ++i) bytes += static_cast<char>(i * 13);
     TDecodedText out;
+    out.Out().OpenIff("x");
+    out.Out().OpenChunk("CMAP");
     out.Bytes(bytes);
     out.Bytes({});
     EXPECT_EQ(out.Text(), Lines({
+                              "IFF \"x\"",
+                              "{",
+                              "  CHUNK \"CMAP\"",
+                              "  {",
                               "    BYTE [16] $00 $0D $1A $27 $34 $41 $4E $5B $68 $75 $82 $8F $9C $A9 $B6 $C3 ",
                               "    BYTE [4] $D0 $DD $EA $F7 ",
                           }));

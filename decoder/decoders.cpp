@@ -148,7 +148,9 @@ private:
             return true;
         case TField::TimeRecord:
             if (!Fits(8)) return false;
-            out_.Item("long " + std::to_string(bytes_.Long(at_)) + "     " + out_.FloatItem(bytes_.Float(at_ + 4), 2, 3));
+            out_.Out().BeginValue("long").Decimal(bytes_.Long(at_)).Put("     ");
+            out_.PutFloat(bytes_.Float(at_ + 4), 2, 3);
+            out_.Out().End();
             at_ += 8;
             return true;
         case TField::Separator: out_.Item("//*******************************"); return true;

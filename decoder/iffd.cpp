@@ -85,8 +85,7 @@ public:
         : bytes_(data), data_(data), settings_(settings), out_(settings.Exact), notes_(notes) {}
 
     std::string Run(std::string_view fileName) {
-        out_.Raw("IFF \"" + std::string(fileName) + "\"");
-        out_.Raw("{");
+        out_.Out().OpenIff(fileName);
         TIffScan scan(data_);
         SetFileKind(scan);
         scan.Rewind();
@@ -102,7 +101,7 @@ public:
         }
         CloseFormsBefore(-1);
         if (cursor_ != bytes_.Size()) Note("bytes after the last element at offset " + HexText(cursor_));
-        out_.Raw("}");
+        out_.Out().Close();
         return std::move(out_.Text());
     }
 
@@ -129,8 +128,7 @@ private:
             if (formEnds_.top() != (start < 0 ? cursor_ : start))
                 Note("a form size that does not match its contents, ending at offset " + HexText(static_cast<std::uint64_t>(formEnds_.top())));
             formEnds_.pop();
-            out_.Outdent();
-            out_.Line("}");
+            out_.Out().Close();
         }
     }
 
@@ -138,8 +136,7 @@ private:
         std::string id = IffIdText(form.Id);
         if (!IsStringLiteral(id)) Note("a form id that has no text at offset " + HexText(form.Start));
         if (form.StoredSize % 2 != 0) Note("a form of odd size at offset " + HexText(form.Start));
-        out_.Line("FORM \"" + id + "\"");
-        out_.Line("{");
+        out_.Out().OpenForm(id);
         SetContext(id);
         // The text closes forms innermost first, so a form that ends after a form
         // it lies in cannot be written back as it is.
@@ -147,7 +144,6 @@ private:
         if (!formEnds_.empty() && end > formEnds_.top())
             Note("a form that runs past the end of the form it is in at offset " + HexText(form.Start));
         formEnds_.push(end);
-        out_.Indent();
     }
 
     void SetContext(const std::string& id) {
@@ -165,8 +161,10 @@ private:
     void PrintChunk(const TIffElement& element) {
         std::string id = IffIdText(element.Id);
         if (formEnds_.empty()) Note("a chunk outside every form at offset " + HexText(element.Start));
-        out_.Line(IsTextChunkId(id) ? "CHUNK \"" + id + "\"" : "CHUNK $" + HexText(element.Id, 8));
-        out_.Line("{");
+        if (IsTextChunkId(id))
+            out_.Out().OpenChunk(id);
+        else
+            out_.Out().OpenChunk(element.Id);
         TChunkSpan chunk{element.Id, element.Start + 8, element.Start + 8 + element.Size,
                          element.Start + 8 + element.StoredSize};
         if (element.Size > settings_.MaxDecodeSize)
@@ -175,7 +173,7 @@ private:
             out_.Bytes(bytes_.Block(chunk.Data, element.StoredSize));
         else
             PrintData(chunk);
-        out_.Line("}");
+        out_.Out().Close();
         if (chunk.RawEnd != chunk.End && (!bytes_.Has(chunk.RawEnd, 1) || bytes_.Byte(chunk.RawEnd) != 0))
             Note("a pad byte that is missing or not zero at offset " + HexText(chunk.RawEnd));
     }
@@ -184,11 +182,12 @@ private:
         std::string dir = settings_.SideFileDir.empty() ? TempDir() : IncludeTrailingSlash(settings_.SideFileDir);
         std::string base = dir + "_" + SideFileIdText(element.Id) + "_" + HexText(element.Start);
         std::string path = WriteSideFile(base, bytes_.Block(chunk.Data, element.StoredSize));
-        out_.Item("// offset: " + HexText(element.Start));
-        out_.Item("// size: " + HexText(element.Size));
+        TIffTextWriter& out = out_.Out();
+        out.Begin().Put("// offset: ").Hex(static_cast<std::uint64_t>(element.Start)).End();
+        out.Begin().Put("// size: ").Hex(static_cast<std::uint64_t>(element.Size)).End();
         path = CollapseSlashes(NormalizeSeparators(path));
         if (!IsStringLiteral(path)) Note("a side file path that cannot be written in quotes: " + path);
-        out_.Item("file \"" + path + "\"");
+        out.QuotedValue("file", path);
     }
 
     void PrintData(const TChunkSpan& chunk) {
@@ -207,8 +206,8 @@ private:
             std::string_view four = bytes_.Block(at, 4);
             at += 4;
             if (IsTextBytes(four) && bytes_.HasZero(at, end)) {
-                std::string text(four);
-                text += bytes_.CString(at, end);
+                // The four bytes and the string after them, read in place.
+                std::string_view text = bytes_.Block(at - 4, 4 + static_cast<std::int64_t>(bytes_.CString(at, end).size()));
                 if (!out_.Exact() || IsStringLiteral(text)) {
                     out_.CString(text);
                     at += static_cast<std::int64_t>(text.size()) - 3;
@@ -220,7 +219,7 @@ private:
             if (std::llabs(value) < 1000000)
                 out_.Long(value);
             else if (!std::isnan(real) && std::fabs(real) < 100000000.0f)
-                out_.Item(out_.FloatItem(real, 1, 2));
+                out_.Float(real);
             else
                 out_.Long(value, {}, true);
         }
