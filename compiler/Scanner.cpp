@@ -271,6 +271,7 @@ void TScanner::SetPosition(std::int32_t position) {
 }
 
 void TScanner::StartAt(std::string text) {
+  FPeeked.From = std::string::npos;
   FSource = std::move(text);
   FPos = 0;
   FLine = 1;
@@ -341,7 +342,18 @@ void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
   }
 }
 
+bool TScanner::TakePeeked(std::string& text) {
+  if (FPeeked.From != FPos || FPeeked.LineFrom != FLine) return false;
+  FPos = FPeeked.To;
+  FLine = FPeeked.LineTo;
+  FTokenStart = FPeeked.TokenStart;
+  FTokenKind = FPeeked.Kind;
+  text = FPeeked.Text;
+  return true;
+}
+
 void TScanner::NextToken(std::string& text) {
+  if (TakePeeked(text)) return;
   SkipBlanks();
   text.clear();
   const std::size_t start = FPos;
@@ -412,6 +424,8 @@ void TScanner::Peek(int n, std::string& text) {
     NextToken(text);
     if (left == 0 || FTokenKind == tkEndOfText) break;
   }
+  // The end of the text is read again each time: reading it reports an open comment.
+  if (n <= 0 && FTokenKind != tkEndOfText) FPeeked = {pos, line, FPos, FTokenStart, FLine, FTokenKind, text};
   FPos = pos;
   FTokenStart = tokenStart;
   FLine = line;
