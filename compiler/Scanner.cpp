@@ -322,7 +322,7 @@ void TScanner::SkipBlanks() {
   const std::size_t n = FSource.size();
   for (;;) {
     while (FPos < n && Is(FSource[FPos], kBlank)) ++FPos;
-    if (!FLineMarkers) return;
+    if (!FLineMarkers || FPos >= n || FSource[FPos] != '#') return;
     const std::size_t next = ReadMarker(FPos);
     if (next == 0) return;
     FPos = next;
@@ -425,7 +425,15 @@ void TScanner::Peek(int n, std::string& text) {
     if (left == 0 || FTokenKind == tkEndOfText) break;
   }
   // The end of the text is read again each time: reading it reports an open comment.
-  if (n <= 0 && FTokenKind != tkEndOfText) FPeeked = {pos, line, FPos, FTokenStart, FLine, FTokenKind, text};
+  if (n <= 0 && FTokenKind != tkEndOfText) {
+    FPeeked.From = pos;
+    FPeeked.LineFrom = line;
+    FPeeked.To = FPos;
+    FPeeked.TokenStart = FTokenStart;
+    FPeeked.LineTo = FLine;
+    FPeeked.Kind = FTokenKind;
+    FPeeked.Text.assign(text);
+  }
   FPos = pos;
   FTokenStart = tokenStart;
   FLine = line;
