@@ -10,16 +10,17 @@ baseline tool run in the same session on the same input:
   (both write their text to /dev/null)
   the IDE's Compile of a 50k-line mission (the phase benchmark BM_IdeCompile)
 
-Times are CPU times (user + system) of the process as /usr/bin/time reports
-them, the best of several runs, so that other load on the machine disturbs
-them little; wall times are shown too. Peak memory is the process's maximum
-resident set size, shown as a multiple of the input size. Every goal is a
-ratio or a rate measured in this run; the script exits 1 when a program fails
-or a goal is missed.
+Times are CPU times (user + system) of the process, the best of several
+runs, so that other load on the machine disturbs them little; wall times are
+shown too. Peak memory is the process's maximum resident set size as
+/usr/bin/time -v reports it, shown as a multiple of the input size. Every goal
+is a ratio or a rate measured in this run; the script exits 1 when a program
+fails or a goal is missed.
 
 Usage: e2e.py BUILDDIR WORKDIR [--quick]"""
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -35,16 +36,23 @@ BUILD_GOAL_MBS = 200.0     # IFF source text per second
 IDE_GOAL_S = 0.1           # the IDE's Compile of 50k lines
 
 
-def run(cmd, cwd, env=None):
-    """One run: (cpu seconds, wall seconds, peak RSS bytes), as /usr/bin/time reports them."""
-    fmt = "%U %S %e %M"
-    proc = subprocess.run(["/usr/bin/time", "-f", fmt, "--"] + cmd, cwd=cwd, env=env,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    err = proc.stderr.decode(errors="replace").rstrip().splitlines()
-    if proc.returncode != 0:
-        sys.exit(f"FAILED: {' '.join(cmd)} exited with {proc.returncode}\n" + "\n".join(err))
-    user, system, wall, rss_kb = err[-1].split()
-    return float(user) + float(system), float(wall), int(rss_kb) * 1024
+def run(cmd, cwd):
+    """One run: (cpu seconds, wall seconds, peak RSS bytes). The CPU time is
+    the kernel's account of the finished process tree (microseconds, where
+    /usr/bin/time prints hundredths); the peak memory is what /usr/bin/time -v
+    reports for the program."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(["/usr/bin/time", "-v", "--"] + cmd, cwd=cwd, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+    err = proc.stderr.read().decode(errors="replace")
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - start
+    proc.stderr.close()
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"FAILED: {' '.join(cmd)} exited with {code}\n{err}")
+    peak = re.search(r"Maximum resident set size \(kbytes\): (\d+)", err)
+    return usage.ru_utime + usage.ru_stime, wall, int(peak.group(1)) * 1024
 
 
 def best(cmd, cwd, repeats):
