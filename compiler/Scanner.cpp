@@ -141,7 +141,8 @@ namespace {
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    out_.reserve(in.size() + (lineMarkers ? in.size() / 4 + 8 : 0));
+    // Generated texts have short lines: seven marker bytes on every 20 or so.
+    out_.reserve(in.size() + (lineMarkers ? in.size() / 3 + 8 : 0));
   }
 
   // Line of a block comment left open at the end of the text, or 0.
