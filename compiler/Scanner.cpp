@@ -149,7 +149,7 @@ class TPreparer {
   std::int32_t OpenCommentLine() const { return openCommentLine_; }
 
   std::string Run() {
-    if (markers_) AppendMarker(out_, line_);
+    if (markers_) out_.append(marker_, sizeof marker_);
     while (i_ < in_.size()) {
       CopyUntil(kPrepSpecial);
       if (i_ >= in_.size()) break;
@@ -187,7 +187,13 @@ class TPreparer {
 
   void NewLine(std::size_t eol) {
     i_ += eol;
-    if (markers_) AppendMarker(out_, ++line_);
+    if (!markers_) return;
+    if (++line_ > 99999) return AppendMarker(out_, line_);
+    // The next line's number, counted up in the marker's own digits.
+    std::size_t d = sizeof marker_ - 1;
+    for (; marker_[d] == '9'; --d) marker_[d] = '0';
+    ++marker_[d];
+    out_.append(marker_, sizeof marker_);
   }
 
   // "//" up to the line end, which stays.
@@ -235,6 +241,7 @@ class TPreparer {
   std::string out_;
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
+  char marker_[7] = {'#', '#', '0', '0', '0', '0', '1'};  // the marker of line_ up to 99999
   std::int32_t openCommentLine_ = 0;
 };
 
