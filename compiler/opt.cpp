@@ -184,7 +184,19 @@ std::string_view TOptimizer::Second(const std::string& line, const TLineForm& fo
   return scratch;
 }
 
+// A pass puts about as many lines as it reads (a rewrite adds one), so the
+// lists grow by an eighth when full rather than doubling.
+namespace {
+template <class T>
+void MakeRoom(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 64);
+}
+}  // namespace
+
 void TOptimizer::Put(std::string line, std::size_t from, const TLineForm& form) {
+  MakeRoom(FOutput);
+  MakeRoom(FOutputForms);
+  if (from < FInputOrigins.size()) MakeRoom(FOutputOrigins);
   FOutput.push_back(std::move(line));
   FOutputForms.push_back(form);
   if (from < FInputOrigins.size()) FOutputOrigins.push_back(FInputOrigins[from]);
