@@ -101,23 +101,6 @@ inline std::size_t LineEndLength(std::string_view s, std::size_t i) {
   return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
 }
 
-// The marker of a line: "##" and the number in five digits, zero-padded.
-// Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
-// so a digit after a marker is never taken for part of it.
-void AppendMarker(std::string& out, std::uint64_t line) {
-  char digits[24];
-  auto res = std::to_chars(digits, digits + sizeof digits, line);
-  const std::size_t len = static_cast<std::size_t>(res.ptr - digits);
-  if (len <= 5) {
-    out.append("##00000", 7 - len);
-    out.append(digits, len);
-  } else {
-    out.append("##[");
-    out.append(digits, len);
-    out.push_back(']');
-  }
-}
-
 std::string_view TrimView(std::string_view s) {
   std::size_t b = 0, e = s.size();
   while (b < e && IsTrimmed(s[b])) ++b;
@@ -149,7 +132,7 @@ class TPreparer {
   std::int32_t OpenCommentLine() const { return openCommentLine_; }
 
   std::string Run() {
-    if (markers_) out_.append(marker_, sizeof marker_);
+    if (markers_) PutMarker();
     while (i_ < in_.size()) {
       CopyUntil(kPrepSpecial);
       if (i_ >= in_.size()) break;
@@ -188,12 +171,28 @@ class TPreparer {
   void NewLine(std::size_t eol) {
     i_ += eol;
     if (!markers_) return;
-    if (++line_ > 99999) return AppendMarker(out_, line_);
-    // The next line's number, counted up in the marker's own digits.
-    std::size_t d = sizeof marker_ - 1;
-    for (; marker_[d] == '9'; --d) marker_[d] = '0';
-    ++marker_[d];
-    out_.append(marker_, sizeof marker_);
+    ++line_;
+    // The next line's number, counted up in its own digits.
+    std::size_t d = sizeof digits_ - 1;
+    for (; digits_[d] == '9'; --d) digits_[d] = '0';
+    ++digits_[d];
+    first_ = std::min(first_, d);
+    PutMarker();
+  }
+
+  // The marker of a line: "##" and the number in five digits, zero-padded.
+  // Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
+  // so a digit after a marker is never taken for part of it.
+  void PutMarker() {
+    const std::size_t len = sizeof digits_ - first_;
+    if (len <= 5) {
+      out_.append("##", 2);
+      out_.append(digits_ + sizeof digits_ - 5, 5);
+    } else {
+      out_.append("##[", 3);
+      out_.append(digits_ + first_, len);
+      out_.push_back(']');
+    }
   }
 
   // "//" up to the line end, which stays.
@@ -241,7 +240,11 @@ class TPreparer {
   std::string out_;
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
-  char marker_[7] = {'#', '#', '0', '0', '0', '0', '1'};  // the marker of line_ up to 99999
+  // The current line number in decimal, right-aligned after zeros; it
+  // starts at first_.
+  char digits_[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                      '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
+  std::size_t first_ = sizeof digits_ - 1;
   std::int32_t openCommentLine_ = 0;
 };
 
