@@ -5,8 +5,13 @@
 // compiling is linear in the unit (symbol lookups do not scan the table).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "compiler/SymbolTable.h"
 #include "compiler/comp.h"
 
 namespace {
@@ -59,3 +64,38 @@ void BM_CompileUnit(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_CompileUnit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// The IDE's Compile on the unit named by VEXMAR_BENCH_UNIT (bench/run.sh
+// passes a generated mission): compile, end-of-unit checks with the
+// optimizer, link, and the symbol snapshot the editor keeps, with the IDE's
+// default verbosity and its messages collected as the output window would.
+void BM_IdeCompile(benchmark::State& state) {
+    const char* unit = std::getenv("VEXMAR_BENCH_UNIT");
+    if (!unit) {
+        state.SkipWithError("VEXMAR_BENCH_UNIT names no unit");
+        return;
+    }
+    std::ifstream in(unit, std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        std::vector<std::string> output;
+        vexmar::TCompiler compiler;
+        compiler.Verbosity = 1;
+        compiler.SetMessageHandler([&output](const std::string& line) { output.push_back(line); });
+        compiler.SetSource(source);
+        compiler.SetFileName(unit);
+        compiler.Compile();
+        compiler.Finish();
+        const std::string text = compiler.Link();
+        vexmar::TSymbolTable symbols(compiler.Symbols());
+        benchmark::DoNotOptimize(text.size() + output.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(source.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdeCompile)->Unit(benchmark::kMillisecond);

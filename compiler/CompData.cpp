@@ -46,7 +46,9 @@ void Put(std::string& out, std::initializer_list<std::string_view> parts) {
 // Line ends in a line, counted as SplitLines counts them.
 std::size_t CountLineEnds(std::string_view s) {
     std::size_t ends = 0;
-    for (std::size_t i = s.find_first_of("\r\n"); i != std::string_view::npos; i = s.find_first_of("\r\n", i + 1)) {
+    // A plain loop: find_first_of would search the set of two once per character.
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
         ++ends;
         if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
     }

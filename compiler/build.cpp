@@ -1,5 +1,7 @@
 #include "compiler/build.h"
 
+#include <string_view>
+
 #include "compiler/CompData.h"
 #include "compiler/DepFile.h"
 #include "compiler/comp.h"
@@ -10,18 +12,40 @@ namespace vexmar {
 
 std::string TempIffSourceName() { return TempDir() + "_vexmar.txt"; }
 
+namespace {
+
+// True when every line of the text ends in CR LF, the last one included (or
+// the text is empty): joining its split lines again would give it back as it is.
+bool IsJoinedText(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') return false;
+        if (text[i] == '\r') {
+            if (i + 1 == text.size() || text[i + 1] != '\n') return false;
+            ++i;
+        }
+    }
+    return text.empty() || text.back() == '\n';
+}
+
+}  // namespace
+
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput) {
     std::string fileName = TempIffSourceName();
     TFileLock lock(fileName);
-    lock.Replace(JoinLines(SplitLines(text)));
+    // The IFF source compiler reads the text just saved from memory: the file
+    // holds the same bytes.
+    std::string joined;
+    if (!IsJoinedText(text)) joined = JoinLines(SplitLines(text));
+    const std::string_view saved = joined.empty() ? std::string_view(text) : std::string_view(joined);
+    lock.Replace(saved);
     TIffCompiler compiler;
     compiler.OnMessage = onMessage;
     compiler.OnOutput = onOutput;
     compiler.OnInput = onInput;
     compiler.SetInputFile(fileName);
-    compiler.Compile();
+    compiler.CompileText(saved);
 }
 
 void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "compiler/CompData.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestDir.h"
@@ -27,6 +28,30 @@ TEST(Build, CompilesTheSavedTemporaryFile) {
     // The temporary file keeps the text with CR LF line ends.
     EXPECT_EQ(ReadFileBytes(TempIffSourceName()).substr(0, 11), "IFF \"a.bin\"");
     EXPECT_NE(ReadFileBytes(TempIffSourceName()).find("\r\n{\r\n"), std::string::npos);
+}
+
+// The temporary file holds the text with CR LF after every line whatever its
+// line ends were, and the binary file does not depend on them.
+TEST(Build, TemporaryFileHasCrLfLineEnds) {
+    struct Case {
+        const char* name;
+        std::string eol;
+        std::string last;  // after the closing brace
+    } cases[] = {
+        {"CR LF", "\r\n", "\r\n"}, {"LF", "\n", "\n"}, {"lone CR", "\r", "\r"},
+        {"no final line end", "\r\n", ""}, {"mixed", "\r\n", "\n\r\n\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestDir dir;
+        TScopedEnv env("TMPDIR", dir.Path());
+        const std::string text = "IFF \"a.bin\"" + c.eol + "{" + c.eol + "  FORM \"MISN\"" + c.eol + "  {" + c.eol +
+                                 "    CHUNK \"NAME\" { byte 7 }" + c.eol + "  }" + c.eol + "}" + c.last;
+        std::string output;
+        CompileLinkedText(text, nullptr, [&](const std::string& stream, const std::string&) { output = stream; });
+        EXPECT_EQ(output, std::string("FORM\0\0\0\x0eMISNNAME\0\0\0\x01\x07\0", 22));
+        EXPECT_EQ(ReadFileBytes(TempIffSourceName()), JoinLines(SplitLines(text)));
+    }
 }
 
 TEST(Build, SaveOutputFileFindsDirectoryInAnyCase) {

@@ -41,10 +41,20 @@ constexpr TOperator kOperators[] = {
     {"MOD", olMultiplicative, {}},
 };
 
+// Case-blind equality with an upper-case word, without making a copy: the
+// token after every operand is looked up here.
+bool IsUpperWord(std::string_view token, std::string_view upper) {
+    if (token.size() != upper.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const char ch = token[i] >= 'a' && token[i] <= 'z' ? static_cast<char>(token[i] - 'a' + 'A') : token[i];
+        if (ch != upper[i]) return false;
+    }
+    return true;
+}
+
 const TOperator* FindOperator(const std::string& token) {
-    const std::string word = UpperCase(token);
     for (const TOperator& op : kOperators)
-        if (word == op.Token) return &op;
+        if (IsUpperWord(token, op.Token)) return &op;
     return nullptr;
 }
 
@@ -128,7 +138,7 @@ void TCompiler::Emit(const std::string& line, int position) {
 void TCompiler::ParseExpression() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
-    const bool negate = UpperCase(PeekToken()) == "NOT";
+    const bool negate = IsUpperWord(PeekToken(), "NOT");
     if (negate) NextToken();
     SimpleExpression();
     while (OperatorLevel(PeekToken()) == olRelational) BinaryOperator(olRelational);
@@ -438,7 +448,7 @@ void TCompiler::IfStatement() {
     Expect("then", false);
     Emit("if v8");
     CompileStatementOrBlock();
-    if (UpperCase(PeekToken()) == "ELSE") {
+    if (IsUpperWord(PeekToken(), "ELSE")) {
         NextToken();
         Emit("else");
         CompileStatementOrBlock();

@@ -154,7 +154,7 @@ void TCompiler::Finish() {
         TOptimizer optimizer;
         if (!Quiet) optimizer.OnMessage = OnMessage;
         optimizer.Verbosity = Verbosity;
-        optimizer.LoadFromLines(Data.CodeLines, &Data.CodeOrigins);
+        optimizer.LoadFromLines(std::move(Data.CodeLines), &Data.CodeOrigins);
         optimizer.Run();
         Data.CodeLines = optimizer.TakeOutput();
         Data.CodeOrigins = optimizer.TakeOrigins();

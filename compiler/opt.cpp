@@ -1,6 +1,7 @@
 #include "compiler/opt.h"
 
-#include <optional>
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/Util.h"
@@ -12,6 +13,11 @@ namespace {
 
 bool IsBlank(char ch) { return static_cast<unsigned char>(ch) <= 32; }
 
+// A plain loop: find_first_of would search the set of two once per character.
+bool HasLineEnd(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char ch) { return ch == '\r' || ch == '\n'; });
+}
+
 // The blanks in front of a line. Trailing blanks are cut first, so that they
 // never turn part of the instruction into "indentation".
 std::string Indentation(std::string_view line) {
@@ -20,17 +26,43 @@ std::string Indentation(std::string_view line) {
   return LeadingBlanks(line.substr(0, e));
 }
 
-struct TLineParts {
-  std::string Operation;  // word 0, upper case
-  std::string First;      // word 1
-  std::string Second;     // word 2 without its first ";"
+// The first three words of a line as GetWord finds them (separated by single
+// blanks, a word in double quotes taken whole and without them), as views
+// into the line: the passes look at every line, so reading them must not
+// copy or allocate.
+struct TLineWords {
+  std::string_view Word[3];
 };
 
-TLineParts SplitLine(const std::string& line) {
-  TLineParts parts{UpperCase(Trim(GetWord(line, 0))), GetWord(line, 1), GetWord(line, 2)};
-  if (const auto semicolon = parts.Second.find(';'); semicolon != std::string::npos)
-    parts.Second.erase(semicolon, 1);
-  return parts;
+TLineWords ReadWords(std::string_view line) {
+  TLineWords words;
+  std::string_view rest = TrimView(line);
+  for (std::string_view& word : words.Word) {
+    if (rest.empty()) break;
+    std::size_t len;
+    if (rest[0] == '"') {
+      const std::size_t close = rest.find('"', 1);
+      len = close == std::string_view::npos ? rest.size() : close + 1;
+    } else {
+      // A blank at the front (two blanks in a row) makes the rest one word.
+      const std::size_t blank = rest.find(' ');
+      len = blank == std::string_view::npos || blank == 0 ? rest.size() : blank;
+    }
+    word = rest.substr(0, len);
+    rest.remove_prefix(std::min(len + 1, rest.size()));
+    if (word[0] == '"') word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view();
+  }
+  return words;
+}
+
+bool SameUpper(std::string_view word, std::string_view upper) {
+  if (word.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char ch = word[i];
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch != upper[i]) return false;
+  }
+  return true;
 }
 
 bool HasSpace(const std::string& s) { return s.find(' ') != std::string::npos; }
@@ -75,7 +107,7 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLin
   const bool traced = origins && origins->size() == lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    if (line.find_first_of("\r\n") == std::string::npos) {
+    if (!HasLineEnd(line)) {
       FInput.push_back(line);
     } else {
       // As a text, this line is followed by a line end of its own.
@@ -85,13 +117,76 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLin
   }
 }
 
-void TOptimizer::Put(std::string line, std::size_t from) {
+void TOptimizer::LoadFromLines(std::vector<std::string>&& lines, const TLineOrigins* origins) {
+  const bool plain = std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return HasLineEnd(line); });
+  if (!plain) return LoadFromLines(lines, origins);
+  FInput = std::move(lines);
+  lines.clear();
+  FInputOrigins.clear();
+  if (origins && origins->size() == FInput.size()) FInputOrigins = *origins;
+}
+
+TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
+  const TLineWords words = ReadWords(line);
+  TLineForm form;
+  const std::string_view operation = TrimView(words.Word[0]);
+  form.Operation = SameUpper(operation, "MOVC")   ? TOperation::Movc
+                   : SameUpper(operation, "MOVV") ? TOperation::Movv
+                                                  : TOperation::Other;
+  form.Comment = operation.starts_with("//");
+  const auto at = [&](std::string_view word) {
+    return word.empty() ? 0u : static_cast<std::uint32_t>(word.data() - line.data());
+  };
+  form.FirstAt = at(words.Word[1]);
+  form.FirstSize = static_cast<std::uint32_t>(words.Word[1].size());
+  std::string_view second = words.Word[2];
+  const std::size_t semicolon = second.find(';');
+  if (semicolon != std::string_view::npos && semicolon + 1 == second.size()) second.remove_suffix(1);
+  form.Joined = semicolon != std::string_view::npos && semicolon + 1 < words.Word[2].size();
+  form.SecondAt = at(second);
+  form.SecondSize = static_cast<std::uint32_t>(second.size());
+  return form;
+}
+
+std::string_view TOptimizer::First(const std::string& line, const TLineForm& form) {
+  return std::string_view(line).substr(form.FirstAt, form.FirstSize);
+}
+
+std::string_view TOptimizer::Second(const std::string& line, const TLineForm& form, std::string& scratch) {
+  const std::string_view word = std::string_view(line).substr(form.SecondAt, form.SecondSize);
+  if (!form.Joined) return word;
+  scratch.assign(word);
+  scratch.erase(scratch.find(';'), 1);
+  return scratch;
+}
+
+// A pass puts about as many lines as it reads (a rewrite adds one), so the
+// lists grow by an eighth when full rather than doubling.
+namespace {
+template <class T>
+void MakeRoom(std::vector<T>& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() + list.size() / 8 + 64);
+}
+}  // namespace
+
+void TOptimizer::Put(std::string line, std::size_t from, const TLineForm& form) {
+  MakeRoom(FOutput);
+  MakeRoom(FOutputForms);
+  if (from < FInputOrigins.size()) MakeRoom(FOutputOrigins);
   FOutput.push_back(std::move(line));
+  FOutputForms.push_back(form);
   if (from < FInputOrigins.size()) FOutputOrigins.push_back(FInputOrigins[from]);
 }
 
+void TOptimizer::ReplaceLast(std::string line) {
+  FOutputForms.back() = ReadForm(line);
+  FOutput.back() = std::move(line);
+}
+
+bool TOptimizer::Wants(int level) const { return OnMessage && level <= Verbosity; }
+
 void TOptimizer::Message(int level, const std::string& text) const {
-  if (OnMessage && level <= Verbosity)
+  if (Wants(level))
     OnMessage("[" + std::to_string(FLineCounter) + "] " + text);
 }
 
@@ -102,6 +197,8 @@ void TOptimizer::StartPass(const char* name) {
 void TOptimizer::NextPass() {
   FInput = std::move(FOutput);
   FOutput.clear();
+  FInputForms = std::move(FOutputForms);
+  FOutputForms.clear();
   FInputOrigins = std::move(FOutputOrigins);
   FOutputOrigins.clear();
 }
@@ -111,6 +208,10 @@ void TOptimizer::Run() {
   FOutput.clear();
   FOutputOrigins.clear();
   if (FInputOrigins.size() != FInput.size()) FInputOrigins.clear();
+  FInputForms.clear();
+  FInputForms.reserve(FInput.size());
+  for (const std::string& line : FInput) FInputForms.push_back(ReadForm(line));
+  FOutputForms.clear();
   FLineCounter = 0;
   CombineConstantMoves();
   NextPass();
@@ -120,6 +221,8 @@ void TOptimizer::Run() {
   NextPass();
   RemoveComments();
   FInput.clear();
+  FInputForms.clear();
+  FOutputForms.clear();
   FInputOrigins.clear();
   Message(1, "optimizer reduced lines from " + std::to_string(linesBefore) + " to " +
                  std::to_string(FOutput.size()) + " lines.");
@@ -130,33 +233,33 @@ void TOptimizer::CombineConstantMoves() {
   StartPass("o3");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputForms.reserve(FInput.size());
   FOutputOrigins.reserve(FInputOrigins.size());
-  // Destination and constant of a movc on the line just before; empty when
-  // that line was anything else.
-  std::optional<std::string> destination;
-  std::string constant;
-  std::string previous;
+  // Whether the line just before (the last one put) was a movc; its
+  // destination and constant are read from it.
+  bool afterMovc = false;
+  std::string scratch;
   for (std::size_t i = 0; i < FInput.size(); ++i) {
     std::string& line = FInput[i];
+    TLineForm form = FInputForms[i];
     ++FLineCounter;
-    const TLineParts parts = SplitLine(line);
-    if (parts.Operation == "MOVC") {
-      destination = parts.First;
-      constant = parts.Second;
+    if (form.Operation == TOperation::Movc) {
+      afterMovc = true;
     } else {
-      if (parts.Operation == "MOVV" && destination == parts.Second) {
+      if (form.Operation == TOperation::Movv && afterMovc &&
+          First(FOutput.back(), FOutputForms.back()) == Second(line, form, scratch)) {
+        std::string constant(Second(FOutput.back(), FOutputForms.back(), scratch));
         const std::string indentation = Indentation(line);
-        FOutput.back() = Commented(indentation, "//o3: ", FOutput.back());
+        if (Wants(3)) Message(3, CombiningMessage(FOutput.back(), line));
+        ReplaceLast(Commented(indentation, "//o3: ", FOutput.back()));
         Put(Commented(indentation, "//o3: ", line), i);
-        Message(3, CombiningMessage(previous, line));
         if (HasSpace(constant)) constant = QuotedDoubling(constant);
-        line = indentation + "movc " + parts.First + " " + constant + ";";
+        line = indentation + "movc " + std::string(First(line, form)) + " " + constant + ";";
+        form = ReadForm(line);
       }
-      destination.reset();
-      constant.clear();
+      afterMovc = false;
     }
-    Put(line, i);
-    previous = std::move(line);
+    Put(std::move(line), i, form);
   }
 }
 
@@ -165,16 +268,20 @@ void TOptimizer::RemoveSelfCopies() {
   StartPass("o8");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputForms.reserve(FInput.size());
   FOutputOrigins.reserve(FInputOrigins.size());
+  std::string scratch;
   for (std::size_t i = 0; i < FInput.size(); ++i) {
     std::string& line = FInput[i];
     ++FLineCounter;
-    const TLineParts parts = SplitLine(line);
-    if (parts.Operation == "MOVV" && parts.First == parts.Second) {
+    const TLineForm& form = FInputForms[i];
+    if (form.Operation == TOperation::Movv && First(line, form) == Second(line, form, scratch)) {
       line = Commented(Indentation(line), "//o8: ", line);
-      Message(3, "removing " + Quoted(Trim(line)));
+      if (Wants(3)) Message(3, "removing " + Quoted(Trim(line)));
+      Put(std::move(line), i);
+    } else {
+      Put(std::move(line), i, form);
     }
-    Put(std::move(line), i);
   }
 }
 
@@ -183,45 +290,46 @@ void TOptimizer::CombineCopies() {
   StartPass("o5");
   FLineCounter = 0;
   FOutput.reserve(FInput.size());
+  FOutputForms.reserve(FInput.size());
   FOutputOrigins.reserve(FInputOrigins.size());
-  // Destination and source of a movv on the line just before that was not
-  // itself combined; no destination otherwise.
-  std::optional<std::string> destination;
-  std::string source;
-  std::string previous;
+  // Whether the line just before (the last one put) was a movv that was not
+  // itself combined; its destination and source are read from it.
+  bool hasDestination = false;
+  std::string scratch, sourceScratch;
   for (std::size_t i = 0; i < FInput.size(); ++i) {
     std::string& line = FInput[i];
+    TLineForm form = FInputForms[i];
     ++FLineCounter;
-    const TLineParts parts = SplitLine(line);
-    if (parts.Operation != "MOVV") {
-      destination.reset();
-      source.clear();
-      Put(std::move(line), i);
+    if (form.Operation != TOperation::Movv) {
+      hasDestination = false;
+      Put(std::move(line), i, form);
       continue;
     }
-    if (destination != parts.Second || source == parts.First) {
-      destination = parts.First;
+    if (!hasDestination || First(FOutput.back(), FOutputForms.back()) != Second(line, form, scratch) ||
+        Second(FOutput.back(), FOutputForms.back(), sourceScratch) == First(line, form)) {
+      hasDestination = true;
     } else {
+      std::string source(Second(FOutput.back(), FOutputForms.back(), sourceScratch));
       const std::string indentation = Indentation(line);
-      FOutput.back() = Commented(indentation, "//o5: ", FOutput.back());
+      if (Wants(3)) Message(3, CombiningMessage(FOutput.back(), line));
+      ReplaceLast(Commented(indentation, "//o5: ", FOutput.back()));
       Put(Commented(indentation, "//o5: ", line), i);
-      Message(3, CombiningMessage(previous, line));
       if (HasSpace(source)) source = Quoted(source);
-      line = indentation + "movv " + parts.First + " " + source + ";";
-      destination.reset();
+      line = indentation + "movv " + std::string(First(line, form)) + " " + source + ";";
+      form = ReadForm(line);
+      hasDestination = false;
     }
-    source = parts.Second;
-    Put(line, i);
-    previous = std::move(line);
+    Put(std::move(line), i, form);
   }
 }
 
 void TOptimizer::RemoveComments() {
   StartPass("o7");
   FOutput.reserve(FInput.size());
+  FOutputForms.reserve(FInput.size());
   FOutputOrigins.reserve(FInputOrigins.size());
   for (std::size_t i = 0; i < FInput.size(); ++i) {
-    if (!Trim(GetWord(FInput[i], 0)).starts_with("//")) Put(std::move(FInput[i]), i);
+    if (!FInputForms[i].Comment) Put(std::move(FInput[i]), i, FInputForms[i]);
   }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ class TOptimizer {
   // As above; when origins match the lines one for one, each output line
   // keeps the origin of the input line it came from (TakeOrigins).
   void LoadFromLines(const std::vector<std::string>& lines, const TLineOrigins* origins);
+  // As above, taking the lines over instead of copying them.
+  void LoadFromLines(std::vector<std::string>&& lines, const TLineOrigins* origins);
 
   // Runs all passes over the loaded lines (which it consumes) and leaves the
   // result in Output().
@@ -45,6 +48,25 @@ class TOptimizer {
   TLineOrigins TakeOrigins() { return std::move(FOutputOrigins); }
 
  private:
+  enum class TOperation : std::uint8_t { Other, Movc, Movv };
+
+  // What the passes look at in a line, read once when the line is loaded or
+  // made: the operation, and the first two operands as places in the line
+  // (the second without its first ";"), so that the passes compare views
+  // instead of splitting the line into words again.
+  struct TLineForm {
+    TOperation Operation = TOperation::Other;
+    bool Comment = false;  // the first word starts with "//"
+    bool Joined = false;   // a ";" stood inside the second operand, not at its end
+    std::uint32_t FirstAt = 0, FirstSize = 0;
+    std::uint32_t SecondAt = 0, SecondSize = 0;
+  };
+  static TLineForm ReadForm(std::string_view line);
+  static std::string_view First(const std::string& line, const TLineForm& form);
+  // The second operand; a joined one is made in `scratch`.
+  static std::string_view Second(const std::string& line, const TLineForm& form, std::string& scratch);
+
+  bool Wants(int level) const;
   void Message(int level, const std::string& text) const;
   void StartPass(const char* name);
   void NextPass();
@@ -54,10 +76,18 @@ class TOptimizer {
   void RemoveComments();        // o7
 
   // Appends a line that comes from input line `from`.
-  void Put(std::string line, std::size_t from);
+  void Put(std::string line, std::size_t from, const TLineForm& form);
+  void Put(std::string line, std::size_t from) {
+    const TLineForm form = ReadForm(line);
+    Put(std::move(line), from, form);
+  }
+  // Replaces the last line put.
+  void ReplaceLast(std::string line);
 
   std::vector<std::string> FInput;
   std::vector<std::string> FOutput;
+  std::vector<TLineForm> FInputForms;   // parallel to FInput once Run has started
+  std::vector<TLineForm> FOutputForms;  // parallel to FOutput
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
   std::size_t FLineCounter = 0;

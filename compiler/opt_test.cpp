@@ -66,6 +66,10 @@ TEST(Optimizer, Rewrites) {
        {"movv A S;", "movv B A;", "movv C XXXXX;"},
        {"movv B S;", "movv C XXXXX;"}},
       {"empty source on the first line", {"movv A ;", "movv B ;"}, {"movv A ;", "movv B ;"}},
+      // Only the operand's first ";" is dropped, wherever it stands.
+      {"semicolon inside a copy's source", {"movc Ab 5;", "movv B A;b"}, {"movc B 5;"}},
+      {"semicolon inside a self copy", {"movv Xy X;y", "push v8;"}, {"push v8;"}},
+      {"second semicolon stays", {"movc A 5;", "movv B A;;"}, {"movc A 5;", "movv B A;;"}},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(RunOn(c.Input).Output, c.Expected) << c.Name;

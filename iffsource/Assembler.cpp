@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "iff/IffId.h"
 #include "iff/crc32.h"
@@ -77,6 +78,7 @@ void TIffCompiler::AssembleBlock() {
 
 // v0 .. v31 stand for the register numbers from the first WCP_ASM block of a run on.
 void TIffCompiler::DefineRegisters() {
+    if (std::exchange(registersDefined_, true)) return;
     for (int i = 0; i < 32; ++i) Define(constants_, "v" + std::to_string(i), std::to_string(i));
 }
 

@@ -130,6 +130,7 @@ void TIffCompiler::Run(std::string_view text) {
     } state{*this};
     constants_.clear();
     types_.clear();
+    registersDefined_ = false;
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);

@@ -150,6 +150,9 @@ private:
     TNameTable constants_;
     TNameTable types_;
     std::string keyBuffer_;
+    // The register names are in constants_ (they are never replaced, so
+    // defining them once per run is enough).
+    bool registersDefined_ = false;
 };
 
 }  // namespace vexmar

@@ -103,23 +103,6 @@ inline std::size_t LineEndLength(std::string_view s, std::size_t i) {
   return i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
 }
 
-// The marker of a line: "##" and the number in five digits, zero-padded.
-// Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
-// so a digit after a marker is never taken for part of it.
-void AppendMarker(std::string& out, std::uint64_t line) {
-  char digits[24];
-  auto res = std::to_chars(digits, digits + sizeof digits, line);
-  const std::size_t len = static_cast<std::size_t>(res.ptr - digits);
-  if (len <= 5) {
-    out.append("##00000", 7 - len);
-    out.append(digits, len);
-  } else {
-    out.append("##[");
-    out.append(digits, len);
-    out.push_back(']');
-  }
-}
-
 std::string ReadAll(std::istream& stream) {
   std::ostringstream buffer;
   buffer << stream.rdbuf();
@@ -136,14 +119,15 @@ namespace {
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    out_.reserve(in.size() + (lineMarkers ? in.size() / 4 + 8 : 0));
+    // Generated texts have short lines: seven marker bytes on every 20 or so.
+    out_.reserve(in.size() + (lineMarkers ? in.size() / 3 + 8 : 0));
   }
 
   // Line of a block comment left open at the end of the text, or 0.
   std::int32_t OpenCommentLine() const { return openCommentLine_; }
 
   std::string Run() {
-    if (markers_) AppendMarker(out_, line_);
+    if (markers_) PutMarker();
     while (i_ < in_.size()) {
       CopyUntil(kPrepSpecial);
       if (i_ >= in_.size()) break;
@@ -181,7 +165,29 @@ class TPreparer {
 
   void NewLine(std::size_t eol) {
     i_ += eol;
-    if (markers_) AppendMarker(out_, ++line_);
+    if (!markers_) return;
+    ++line_;
+    // The next line's number, counted up in its own digits.
+    std::size_t d = sizeof digits_ - 1;
+    for (; digits_[d] == '9'; --d) digits_[d] = '0';
+    ++digits_[d];
+    first_ = std::min(first_, d);
+    PutMarker();
+  }
+
+  // The marker of a line: "##" and the number in five digits, zero-padded.
+  // Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
+  // so a digit after a marker is never taken for part of it.
+  void PutMarker() {
+    const std::size_t len = sizeof digits_ - first_;
+    if (len <= 5) {
+      out_.append("##", 2);
+      out_.append(digits_ + sizeof digits_ - 5, 5);
+    } else {
+      out_.append("##[", 3);
+      out_.append(digits_ + first_, len);
+      out_.push_back(']');
+    }
   }
 
   // "//" up to the line end, which stays.
@@ -229,6 +235,11 @@ class TPreparer {
   std::string out_;
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
+  // The current line number in decimal, right-aligned after zeros; it
+  // starts at first_.
+  char digits_[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                      '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
+  std::size_t first_ = sizeof digits_ - 1;
   std::int32_t openCommentLine_ = 0;
 };
 
@@ -266,6 +277,7 @@ void TScanner::SetPosition(std::int32_t position) {
 }
 
 void TScanner::StartAt(std::string text) {
+  FPeeked.From = std::string::npos;
   FSource = std::move(text);
   FPos = 0;
   FLine = 1;
@@ -316,7 +328,7 @@ void TScanner::SkipBlanks() {
   const std::size_t n = FSource.size();
   for (;;) {
     while (FPos < n && Is(FSource[FPos], kBlank)) ++FPos;
-    if (!FLineMarkers) return;
+    if (!FLineMarkers || FPos >= n || FSource[FPos] != '#') return;
     const std::size_t next = ReadMarker(FPos);
     if (next == 0) return;
     FPos = next;
@@ -336,7 +348,18 @@ void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
   }
 }
 
+bool TScanner::TakePeeked(std::string& text) {
+  if (FPeeked.From != FPos || FPeeked.LineFrom != FLine) return false;
+  FPos = FPeeked.To;
+  FLine = FPeeked.LineTo;
+  FTokenStart = FPeeked.TokenStart;
+  FTokenKind = FPeeked.Kind;
+  text = FPeeked.Text;
+  return true;
+}
+
 void TScanner::NextToken(std::string& text) {
+  if (TakePeeked(text)) return;
   SkipBlanks();
   text.clear();
   const std::size_t start = FPos;
@@ -406,6 +429,16 @@ void TScanner::Peek(int n, std::string& text) {
   for (int left = std::max(n, 0); ; --left) {
     NextToken(text);
     if (left == 0 || FTokenKind == tkEndOfText) break;
+  }
+  // The end of the text is read again each time: reading it reports an open comment.
+  if (n <= 0 && FTokenKind != tkEndOfText) {
+    FPeeked.From = pos;
+    FPeeked.LineFrom = line;
+    FPeeked.To = FPos;
+    FPeeked.TokenStart = FTokenStart;
+    FPeeked.LineTo = FLine;
+    FPeeked.Kind = FTokenKind;
+    FPeeked.Text.assign(text);
   }
   FPos = pos;
   FTokenStart = tokenStart;

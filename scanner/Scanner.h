@@ -113,7 +113,10 @@ class TScanner {
   // Standard scanner only: insert and read line markers. Set it before the
   // text is given. On by default.
   bool LineMarkers() const { return FLineMarkers; }
-  void SetLineMarkers(bool on) { FLineMarkers = on; }
+  void SetLineMarkers(bool on) {
+    FLineMarkers = on;
+    FPeeked.From = std::string::npos;
+  }
   TTokenKind TokenKind() const { return FTokenKind; }
   // 1-based column of the first character of the token read last, counted in
   // bytes of the source line (a tab is one column). Found on demand, so reading
@@ -154,6 +157,22 @@ class TScanner {
   bool FMarkersInText = true;
   bool FRaiseFaults = false;
   std::int32_t FOpenCommentLine = 0;  // 0: none
+
+ private:
+  // The token that Peek read last and where reading it ended, so that the
+  // NextToken that usually follows takes it instead of reading it again.
+  // Reading from one place and line always gives the same token.
+  struct TPeeked {
+    std::size_t From = std::string::npos;
+    std::int32_t LineFrom = 0;
+    std::size_t To = 0;
+    std::size_t TokenStart = 0;
+    std::int32_t LineTo = 0;
+    TTokenKind Kind = tkEndOfText;
+    std::string Text;
+  };
+  TPeeked FPeeked;
+  bool TakePeeked(std::string& text);
 };
 
 // Reads the text as given and treats comments and line ends while skipping

@@ -232,6 +232,17 @@ TEST(Scanner, LineMarkers) {
     EXPECT_EQ(Scan(c.cls, c.src, c.markers), c.tokens) << Name(c.cls) << ": " << c.src;
 }
 
+// Every line's marker, where the line number carries into another digit too.
+TEST(Scanner, MarkersCountThroughCarries) {
+  std::string src;
+  for (int i = 0; i < 100000; ++i) src += "x\n";
+  const std::string prepared = PrepareSource(src, true);
+  for (const char* pair : {"##00001x\n##00002x", "##00009x\n##00010x", "##00099x\n##00100x",
+                           "##09999x\n##10000x", "##99999x\n##[100000]x", "##[100000]x\n##[100001]"})
+    EXPECT_NE(prepared.find(pair), std::string::npos) << pair;
+  EXPECT_EQ(prepared.size(), 99999u * 9 + 12 + 10);
+}
+
 TEST(Scanner, SourcesBeyondFiveDigitLinesKeepTheirNumbers) {
   std::string src;
   for (int i = 0; i < 100000; ++i) src += "x\r\n";
