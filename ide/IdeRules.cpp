@@ -23,14 +23,6 @@ bool HasIffSignature(const std::string& fileName) {
     return in.gcount() == 4 && std::memcmp(head, "FORM", 4) == 0;
 }
 
-std::string TrimBlanks(std::string_view text) {
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && blank(text[b])) ++b;
-    while (e > b && blank(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
-}
-
 bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {

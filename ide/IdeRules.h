@@ -20,10 +20,6 @@ std::string UntitledName(int number);
 // Throws EPlatform ("Cannot open file "NAME". reason") when it cannot be opened.
 bool HasIffSignature(const std::string& fileName);
 
-// Text without leading and trailing characters up to the blank (control
-// characters and spaces).
-std::string TrimBlanks(std::string_view text);
-
 // Well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 

@@ -29,6 +29,9 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
+// Text without leading and trailing characters up to the blank (control
+// characters and spaces).
+std::string TrimBlanks(std::string_view text);
 // ASCII comparison without regard to case.
 bool SameText(std::string_view a, std::string_view b);
 

@@ -1,10 +1,9 @@
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 
 #include <algorithm>
 
 #include "compiler/Scanner.h"
 #include "compiler/comp.h"
-#include "ide/IdeRules.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
