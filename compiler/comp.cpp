@@ -614,6 +614,7 @@ void TCompiler::IncludeUnit(const std::string& name) {
     nested.HaltOnError = HaltOnError;
     nested.Verbosity = Verbosity;
     nested.Quiet = Quiet;
+    nested.FileBuilds = FileBuilds;
     nested.SearchPath = SearchPath;
     nested.OutputPath = OutputPath;
     nested.OnMessage = OnMessage;

@@ -82,6 +82,7 @@ public:
     bool HaltOnError = true;   // an error raises ECompiler instead of recovering
     bool Optimize = true;      // Finish runs the optimizer (mission, series)
     bool Quiet = false;        // no messages, no `#FILE` builds
+    bool FileBuilds = true;    // `#FILE` commands build their files (an editor's check turns it off)
     int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
     TMessageProc OnMessage;
     // When set, errors, warnings and hints go to it, with their place and

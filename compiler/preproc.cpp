@@ -301,7 +301,7 @@ void CmdFile(TCompiler& c) {
     // A quiet compilation only collects symbols: the names are read, nothing is built.
     ReadList(c, [&] {
         std::string name = c.NextToken();
-        if (!c.Quiet) BuildFile(c, std::move(name));
+        if (!c.Quiet && c.FileBuilds) BuildFile(c, std::move(name));
     });
     c.ExpectSemicolon();
 }
