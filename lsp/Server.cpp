@@ -1,6 +1,7 @@
 #include "lsp/Server.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "compiler/comp.h"
@@ -72,9 +73,33 @@ std::vector<std::string> ParameterNames(const std::string& hint, std::size_t* op
     return names;
 }
 
+// The parameter hints of many symbols, reading each declaring file once.
+class THintLines {
+public:
+    std::string Of(const TSymbol& s) {
+        auto it = files_.find(s.FileIndex);
+        if (it == files_.end()) it = files_.emplace(s.FileIndex, Read(s)).first;
+        const auto& [text, index] = it->second;
+        return ParamHintFromLine(index.Line(text, s.Line - 1));
+    }
+
+private:
+    static std::pair<std::string, TLineIndex> Read(const TSymbol& s) {
+        std::string text;
+        try {
+            if (auto file = ResolveExisting(FileNames().At(s.FileIndex))) text = ReadFileBytes(*file);
+        } catch (const std::exception&) {
+            text.clear();
+        }
+        TLineIndex index(text);
+        return {std::move(text), std::move(index)};
+    }
+    std::map<std::int32_t, std::pair<std::string, TLineIndex>> files_;
+};
+
 // "Name(${1:a}, ${2:b})": the call with a placeholder per parameter.
-std::string CallSnippet(const TSymbol& s) {
-    std::vector<std::string> names = ParameterNames(ParamHintText(s));
+std::string CallSnippet(const TSymbol& s, const std::string& hint) {
+    std::vector<std::string> names = ParameterNames(hint);
     std::string out = s.Text + "(";
     for (int i = 0; i < s.ParamCount; ++i) {
         std::string name = i < static_cast<int>(names.size()) ? names[i] : "p" + std::to_string(i + 1);
@@ -181,7 +206,14 @@ void TCheckSchedule::Changed(const std::string& uri) {
     s.Due = true;
 }
 
-void TCheckSchedule::Forget(const std::string& uri) { states_.erase(uri); }
+// The generation goes on counting, so that a check begun before a document
+// was closed never counts as current for the document opened again.
+void TCheckSchedule::Forget(const std::string& uri) {
+    auto it = states_.find(uri);
+    if (it == states_.end()) return;
+    it->second.Due = false;
+    ++it->second.Generation;
+}
 
 bool TCheckSchedule::Due(const std::string& uri) const {
     auto it = states_.find(uri);
@@ -508,13 +540,14 @@ json TServer::Completion(const json& params) {
     json items = json::array();
     if (!afterHash && doc.Symbols) {
         const TSymbolTable& symbols = *doc.Symbols;
+        THintLines hints;
         for (int i = 0; i < symbols.Count(); ++i) {
             const TSymbol& s = symbols.RefAt(i);
             if (s.Kind == skStackTemporary) continue;
             json item = {{"label", InsertTextOf(s)}, {"kind", ItemKindOf(s)},
                          {"detail", HoverHint(&symbols, s.Name).Text}};
             if (TakesParameters(s)) {
-                item["insertText"] = CallSnippet(s);
+                item["insertText"] = CallSnippet(s, hints.Of(s));
                 item["insertTextFormat"] = 2;
             }
             items.push_back(std::move(item));

@@ -198,6 +198,12 @@ TEST(TCheckSchedule, OnlyTheLatestGenerationIsCurrentAndDueDocumentsComeInOrder)
     EXPECT_FALSE(s.IsCurrent(t));
     s.Forget("a");
     EXPECT_EQ(s.NextDue().value_or(""), "b");
+    // A document closed and opened again: a check begun before stays stale.
+    s.Changed("c");
+    auto before = s.Begin("c");
+    s.Forget("c");
+    s.Changed("c");
+    EXPECT_FALSE(s.IsCurrent(before));
 }
 
 // The requests answer with the IDE's texts: hover hints, the parameter hint,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <iostream>
@@ -135,10 +136,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    int status = 1;
     try {
-        return Serve();
+        status = Serve();
     } catch (const std::exception& e) {
         std::cerr << "vexmar-lsp: " << e.what() << '\n';
-        return 1;
     }
+    // The reader thread may still wait for input: end the process without
+    // running destructors under its feet (every message is flushed already).
+    std::fflush(stdout);
+    std::_Exit(status);
 }
