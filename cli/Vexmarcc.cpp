@@ -49,8 +49,8 @@ private:
     TOptionResult ExamineOption(const std::string& param, bool first);
     TOptionResult ThreeLetterOption(const std::string& param, bool first);
     int Compile(const std::string& source);
-    int BuildUnit(std::string source);
-    void ListSearchPath();
+    int BuildSource(std::string source);
+    void ListSearchPath(const std::vector<std::string>& searchPath);
     void ListPathConstants();
     bool RemovePathConstant(const std::string& name);
     // Stores name=path; false (reported) when there is no "=" or no name.
@@ -182,11 +182,10 @@ bool TDriver::RemovePathConstant(const std::string& name) {
     return deleted;
 }
 
-void TDriver::ListSearchPath() {
+void TDriver::ListSearchPath(const std::vector<std::string>& searchPath) {
     Line("**************************");
     Line("Now listing search pathes:");
-    for (std::size_t i = 0; i < compiler_.SearchPath.size(); ++i)
-        Line(std::to_string(i) + ": " + compiler_.SearchPath[i]);
+    for (std::size_t i = 0; i < searchPath.size(); ++i) Line(std::to_string(i) + ": " + searchPath[i]);
 }
 
 int TDriver::Run(std::vector<std::string> params) {
@@ -228,7 +227,7 @@ int TDriver::Compile(const std::string& source) {
     outputDir_ = IncludeTrailingSlash(NormalizeSeparators(outputDir_));
     Line("output to: " + outputDir_);
     try {
-        const int status = BuildUnit(source);
+        const int status = BuildSource(source);
         if (status == esDone && !options_.DepFile.empty()) WriteDepFile();
         return status;
     } catch (const std::exception& e) {
@@ -277,7 +276,9 @@ void TDriver::ReportIffError(const EIffCompiler& e) {
 // Written only after a build that succeeded, replacing the file as a whole.
 void TDriver::WriteDepFile() { WriteFileAtomic(options_.DepFile, MakeDepRule(files_)); }
 
-int TDriver::BuildUnit(std::string source) {
+// The settings and search path are gathered on compiler_, with its messages,
+// before the unit is built from them.
+int TDriver::BuildSource(std::string source) {
     compiler_.Verbosity = verbose_ && !options_.Quiet ? 1 : 0;
     compiler_.OnMessage = [this](const std::string& text) { Line(text); };
     // Diagnostics go to standard error in the gcc form, or as designed with --quiet.
@@ -294,7 +295,7 @@ int TDriver::BuildUnit(std::string source) {
     compiler_.AddSearchPath(sourceDir);
     Line(sourceDir + " (SourceDir) added to searchpath");
     compiler_.AddSearchPath("$compiler$\\lib\\");
-    if (listSearchPath_) ListSearchPath();
+    if (listSearchPath_) ListSearchPath(compiler_.SearchPath);
     if (!FileExists(source) && !ResolveFile(source, compiler_.SearchPath, false)) {
         FailureLine(ExtractFileName(NormalizeSeparators(source)) + " not found!");
         return esFailed;
@@ -302,26 +303,25 @@ int TDriver::BuildUnit(std::string source) {
     CheckOutputDirectory(compiler_.OutputPath);
     Line("compiling " + source + "...");
     const std::string sourceFile = *ResolveExisting(source);
-    std::string text = ReadFileBytes(sourceFile);
+    TBuildRequest request;
+    request.SourceText = ReadFileBytes(sourceFile);
     files_.AddInput(sourceFile);
     compiler_.LineMarkers = lineMarkers_;
-    compiler_.SetSource(text);
-    compiler_.SetFileName(source);
-    compiler_.Compile();
-    compiler_.Finish();
-    std::string linked = compiler_.Link();
-    CompileLinkedUnit(
-        compiler_, linked,
-        [this](int kind, const std::string& text) {
-            if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
-            FailureLine(text);
-            if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
-        },
-        [this, &sourceFile](const std::string& stream, const std::string& name) {
-            SaveOutputFile(name, stream, sourceFile);
-            Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");
-        });
-    if (listSearchPath_) ListSearchPath();
+    request.Options = compiler_.Options();
+    request.FileName = source;
+    request.Stage = TBuildStage::Outputs;
+    request.OnIffMessage = [this](int kind, const std::string& text) {
+        if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
+        FailureLine(text);
+        if (kind == 0 && text.starts_with("[error] ")) shownIffError_ = text;
+    };
+    request.OnOutput = [this, &sourceFile](const std::string& stream, const std::string& name) {
+        SaveOutputFile(name, stream, sourceFile);
+        Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");
+    };
+    const TBuildResult result = BuildUnit(request);
+    if (result.Failure) std::rethrow_exception(result.Failure);
+    if (listSearchPath_) ListSearchPath(result.SearchPath);
     return esDone;
 }
 

@@ -43,6 +43,64 @@ void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompi
     }
 }
 
+namespace {
+
+// Compiles, checks and links the unit as far as the request asks; false when
+// it stopped at an error the unit reported without halting.
+bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
+    auto stopped = [&] { return c.LastErrorLine >= 0 && !r.LinkAfterErrors; };
+    c.Compile();
+    if (r.Stage == TBuildStage::Symbols) return !stopped();
+    c.Finish();
+    if (stopped()) return false;
+    result.LinkedText = c.Link();
+    result.LineMap = c.Data.LinkedLines;
+    if (stopped()) return false;
+    if (r.Stage == TBuildStage::Outputs && !c.InMemory) {
+        CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    }
+    return c.LastErrorLine < 0;
+}
+
+// The place of the failure that ended a build: the compiler's own error as
+// it reported it, an IFF source error at its source place when known.
+std::optional<TErrorPlace> FailurePlace(const std::exception& e, const TCompiler& c) {
+    // A `#FILE` build's error was reported by the compiler of that build.
+    if (dynamic_cast<const ECompiler*>(&e)) return c.LastError() ? c.LastError() : TErrorPlace{{}, 0, 0, e.what(), true};
+    const auto* iff = dynamic_cast<const EIffCompiler*>(&e);
+    if (!iff || iff->Text.empty()) return TErrorPlace{{}, 0, 0, e.what(), false};
+    if (!iff->SourceFile.empty()) return TErrorPlace{iff->SourceFile, iff->SourceLine, iff->SourceColumn, iff->Text, false};
+    return TErrorPlace{TempIffSourceName(), iff->Line, iff->Column, iff->Text, false};
+}
+
+}  // namespace
+
+TBuildResult BuildUnit(const TBuildRequest& r) {
+    TBuildResult result;
+    std::unique_ptr<TCompiler> c;
+    try {
+        c = std::make_unique<TCompiler>();
+        c->Options() = r.Options;
+        if (r.Defines) c->Defines() = *r.Defines;
+        if (r.BeforeSource) r.BeforeSource(*c);
+        c->SetSource(r.SourceText);
+        for (const std::string& dir : r.SearchDirs) c->AddSearchPath(dir);
+        c->SetFileName(r.FileName);
+        result.Success = RunStages(*c, r, result);
+        result.Error = c->LastError();
+    } catch (const std::exception& e) {
+        result.Failure = std::current_exception();
+        if (c) result.Error = FailurePlace(e, *c);
+        else result.Error = TErrorPlace{{}, 0, 0, e.what(), false};
+    }
+    if (c) {
+        result.Symbols = std::make_unique<TSymbolTable>(c->Symbols());
+        result.SearchPath = c->SearchPath;
+        result.UnitErrorLine = c->LastErrorLine;
+    }
+    return result;
+}
+
 void RefuseOverwritingSource(const std::string& output, const std::string& source) {
     if (!source.empty() && SameFile(output, source))
         throw EPlatform("cannot write file " + output + ": the output would overwrite the source " + source);

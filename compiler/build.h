@@ -1,12 +1,32 @@
-// The second stage of a build, shared by the console compiler, the FILE
-// command and the IDE: the linked IFF source text is saved as the temporary
-// file "_vexmar.txt" and the IFF source compiler turns it into binary files.
+// One build of a unit, shared by the console compiler, the `#FILE` command,
+// the IDE's compile and its symbol scan: BuildUnit compiles the source text,
+// links it and, when asked, hands the linked text to the second stage, where
+// it is saved as the temporary file "_vexmar.txt" and the IFF source compiler
+// turns it into binary files.
+//
+// A quiet build in memory (an editor's check on every keystroke) writes
+// nothing and prints nothing:
+//     TBuildRequest r;
+//     r.SourceText = text;
+//     r.FileName = fileName;
+//     r.SearchDirs = {ExtractFilePath(fileName), "$compiler$\\lib"};
+//     r.Options.InMemory = true;      // no `#FILE` builds, no temporary text, no outputs
+//     r.Options.HaltOnError = false;  // go on after an error, to find them all
+//     r.Options.OnDiagnostic = ...;   // collect them (Options.Quiet would drop them)
+//     TBuildResult result = BuildUnit(r);  // LinkedText, Symbols, SearchPath, Error
+// Leave OnMessage unset for no progress lines; Stage Symbols stops before the
+// end-of-unit checks and the link, as a symbol scan does.
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "compiler/comp.h"
 #include "iffsource/IffCompiler.h"
 
 namespace vexmar {
@@ -23,13 +43,64 @@ void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput = {});
 
-class TCompiler;
-
 // CompileLinkedText for the text that `unit` linked: an error of the IFF
 // source compiler is raised with the source place of its line filled in, and
 // when the unit records its build's files, every output is recorded.
 void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput);
+
+// How far a build goes.
+enum class TBuildStage : std::uint8_t {
+    Symbols,     // compile only: the symbol table and the search path
+    LinkedText,  // and the end-of-unit checks and the link, in memory
+    Outputs,     // and the second stage, which writes the output files
+};
+
+struct TBuildRequest {
+    TCompilerOptions Options;
+    std::string SourceText;  // the unit's text, as read
+    std::string FileName;    // as messages, places and line origins name it
+    // The defines the unit starts with; the standard ones when not given.
+    std::optional<TStringList> Defines;
+    // Called with the new compiler before its source is set: directories
+    // added and an output path set here are reported before the unit starts.
+    std::function<void(TCompiler&)> BeforeSource;
+    // Directories added to the search path (with their messages) once the
+    // source is set, after those of Options.SearchPath.
+    std::vector<std::string> SearchDirs;
+    TBuildStage Stage = TBuildStage::LinkedText;
+    // Without HaltOnError, a unit that reported errors is not linked unless
+    // this is set (then it goes on as far as Stage says, as `#FILE` builds do).
+    bool LinkAfterErrors = false;
+    // Stage Outputs: the IFF source compiler's lines and the files it made.
+    TIffCompiler::TMessageProc OnIffMessage;
+    TIffCompiler::TOutputProc OnOutput;
+};
+
+struct TBuildResult {
+    // Compiled as far as asked, and the unit itself reported no error.
+    bool Success = false;
+    std::string LinkedText;  // empty before the link
+    TLinkedLineMap LineMap;  // the source place of every linked line
+    // The symbol table and search path as the build left them, also after a
+    // failure; null only when no compiler could be made.
+    std::unique_ptr<TSymbolTable> Symbols;
+    std::vector<std::string> SearchPath;
+    // The line of the unit's own last error (-1 none), which an editor of
+    // the unit marks.
+    std::int32_t UnitErrorLine = -1;
+    // The last error: one the compiler reported (in this unit or one it
+    // includes), or the failure that ended the build; for an error of the
+    // second stage, the source place of its line when known, else its place
+    // in the temporary text.
+    std::optional<TErrorPlace> Error;
+    // The exception that ended the build, for callers that report by its type.
+    std::exception_ptr Failure;
+};
+
+// Runs one build. Errors never escape: they end the build and are described
+// by the result.
+TBuildResult BuildUnit(const TBuildRequest& request);
 
 // Saves an output file (creating or replacing it as a whole). An output that
 // is the build's own source file (`source`, when given) is refused with

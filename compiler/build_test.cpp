@@ -1,7 +1,9 @@
 #include "compiler/build.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
 #include <vector>
 
 #include "platform/Files.h"
@@ -41,6 +43,92 @@ TEST(Build, SaveOutputFileFindsDirectoryInAnyCase) {
     SaveOutputFile(dir.Path() + "OUT\\m.mis", "data");
     EXPECT_EQ(ReadFileBytes(dir.Path() + "Out/m.mis"), "data");
     EXPECT_THROW(SaveOutputFile(dir.Path() + "missing/m.mis", "x"), EPlatform);
+}
+
+// Every file below the directory, by its path relative to it.
+std::set<std::string> FilesBelow(const std::string& dir) {
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), dir).string());
+    return files;
+}
+
+// One unit built from its text to each stage: what comes back, and that a
+// build in memory leaves no file behind (no temporary text, no output, no
+// `#FILE` build).
+TEST(Build, BuildUnitResults) {
+    const std::string main = "function Main; var i; begin i := ga; end;";
+    struct Case {
+        const char* name;
+        std::string source;
+        TBuildStage stage;
+        bool inMemory;
+        bool halt;
+        bool success;
+        bool linked;             // the linked text came back
+        const char* errorFile;   // the error's file name; "" for no error
+        std::int32_t errorLine;
+        std::int32_t errorColumn;
+        std::set<std::string> written;  // files made besides the sources
+    } cases[] = {
+        {"in memory", "mission m; #INCLUDE inc; #FILE \"f.pas\";\n" + main, TBuildStage::LinkedText, true, true,
+         true, true, "", 0, 0, {}},
+        {"in memory, outputs asked", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, true, true, true,
+         true, "", 0, 0, {}},
+        {"symbols only", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Symbols, false, true, true, false, "", 0,
+         0, {}},
+        {"outputs", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true, true, "", 0, 0,
+         {"out/m.mis", "_vexmar.txt"}},
+        {"error in an included unit", "mission m;\n#INCLUDE bad;\n" + main, TBuildStage::LinkedText, true, true,
+         false, false, "bad.pas", 3, 10, {}},
+        // Recovering, the last error is the one that follows at the ";".
+        {"error in the unit, recovering", "mission m; #INCLUDE inc;\n" + main + "\nvar a a;", TBuildStage::LinkedText,
+         true, false, false, false, "m.pas", 3, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestDir dir;
+        TScopedEnv env("TMPDIR", dir.Path());
+        dir.Write("inc.pas", "unit inc;\nvar ga;");
+        dir.Write("bad.pas", "unit bad;\n\nvar x1 = y;");
+        dir.Write("f.pas", "mission f;\nfunction Main; begin end;");
+        dir.Write("out/keep", "");
+        const std::set<std::string> sources = FilesBelow(dir.Path());
+        TBuildRequest r;
+        r.SourceText = c.source;
+        r.FileName = dir.Path() + "m.pas";
+        r.SearchDirs = {dir.Path()};
+        r.Options.OutputPath = dir.Path() + "out/";
+        r.Options.InMemory = c.inMemory;
+        r.Options.HaltOnError = c.halt;
+        r.Stage = c.stage;
+        r.OnOutput = [&](const std::string& stream, const std::string& name) { SaveOutputFile(name, stream); };
+        const TBuildResult result = BuildUnit(r);
+
+        EXPECT_EQ(result.Success, c.success);
+        EXPECT_EQ(result.LinkedText.find("IFF \"") == 0, c.linked) << result.LinkedText;
+        EXPECT_EQ(result.SearchPath, std::vector<std::string>{dir.Path()});
+        ASSERT_TRUE(result.Symbols);
+        // The snapshot holds what the included unit declared.
+        EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        if (*c.errorFile) {
+            ASSERT_TRUE(result.Error);
+            EXPECT_EQ(result.Error->File, dir.Path() + c.errorFile);
+            EXPECT_EQ(result.Error->Line, c.errorLine);
+            EXPECT_EQ(result.Error->Column, c.errorColumn) << result.Error->Message;
+            EXPECT_TRUE(result.Error->Reported);
+        } else {
+            EXPECT_FALSE(result.Error) << result.Error->Message;
+        }
+        // The temporary text lies in the private temporary directory.
+        std::set<std::string> expected;
+        for (const std::string& f : c.written)
+            expected.insert(f == "_vexmar.txt" ? std::filesystem::relative(TempIffSourceName(), dir.Path()).string() : f);
+        std::set<std::string> written;
+        for (const std::string& f : FilesBelow(dir.Path()))
+            if (!sources.count(f)) written.insert(f);
+        EXPECT_EQ(written, expected);
+    }
 }
 
 }  // namespace

@@ -62,12 +62,14 @@ TCompiler::TCompiler(TSymbolTable* symbols, TStringList* rooms, TStringList* def
     if (!killBoard) ownKillBoard_ = std::make_unique<TStringList>();
     if (!includedFiles) ownIncludedFiles_ = std::make_unique<TIncludedFiles>();
     ownLoopLabels_ = std::make_unique<TLoopLabelCounts>();
+    ownLastError_ = std::make_unique<std::optional<TErrorPlace>>();
     symbols_ = symbols ? symbols : ownSymbols_.get();
     rooms_ = rooms ? rooms : ownRooms_.get();
     defines_ = defines ? defines : ownDefines_.get();
     killBoard_ = killBoard ? killBoard : ownKillBoard_.get();
     includedFiles_ = includedFiles ? includedFiles : ownIncludedFiles_.get();
     loopLabels_ = ownLoopLabels_.get();
+    lastError_ = ownLastError_.get();
 }
 
 TCompiler::~TCompiler() = default;
@@ -216,6 +218,7 @@ void TCompiler::Refuse(const std::string& text, TSourceLocation where) {
 
 void TCompiler::Report(const std::string& text, std::int32_t line, const TSourceLocation& where) {
     LastErrorLine = line == kCurrentLine ? CurrentLine() : line;
+    *lastError_ = TErrorPlace{SourceFileName, LastErrorLine, line == kCurrentLine ? scanner_->TokenColumn() : 0, text, true};
     const std::string raised = "  raised in " + RoutineName(where, "TCompiler") + " (call stack: " +
                                ExtractFileName(where.file_name()) + ":" + std::to_string(where.line()) + ")";
     Diagnose(TSeverity::Error, "ERROR: ", text, line, &raised);
@@ -610,16 +613,11 @@ void TCompiler::IncludeUnit(const std::string& name) {
 
     TCompiler nested(symbols_, rooms_, defines_, killBoard_, includedFiles_);
     nested.loopLabels_ = loopLabels_;
+    nested.lastError_ = lastError_;
+    nested.Options() = Options();
     nested.UnitNesting = UnitNesting + 1;
-    nested.HaltOnError = HaltOnError;
-    nested.Verbosity = Verbosity;
-    nested.Quiet = Quiet;
-    nested.FileBuilds = FileBuilds;
-    nested.SearchPath = SearchPath;
-    nested.OutputPath = OutputPath;
-    nested.OnMessage = OnMessage;
-    nested.OnDiagnostic = OnDiagnostic;
-    nested.Files = Files;
+    // An included unit is read with line markers whatever this unit's setting.
+    nested.LineMarkers = true;
     nested.SetSource(text);
     nested.SetFileName(file);
     nested.Compile();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include "platform/SourceLocation.h"
 #include <stdexcept>
 #include <string>
@@ -48,11 +49,43 @@ private:
     std::unordered_map<std::string, std::shared_ptr<TIffStringList>> strings_;
 };
 
+// Where the last error of a build was reported: the unit's file as set by
+// SetFileName, the line and column (0 when unknown) and the error text.
+struct TErrorPlace {
+    std::string File;
+    std::int32_t Line = 0;
+    std::int32_t Column = 0;
+    std::string Message;
+    bool Reported = false;  // sent to OnMessage / OnDiagnostic when it was found
+};
+
+// The settings of a compiler, set by the owner before SetSource / Compile.
+struct TCompilerOptions {
+    int Verbosity = 3;         // highest message level passed on
+    bool LineMarkers = true;   // handed to the scanner at SetSource
+    bool HaltOnError = true;   // an error raises ECompiler instead of recovering
+    bool Optimize = true;      // Finish runs the optimizer (mission, series)
+    bool Quiet = false;        // no messages, no `#FILE` builds
+    // Nothing is written: `#FILE` commands are read but build nothing.
+    bool InMemory = false;
+    int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
+    std::function<void(const std::string&)> OnMessage;
+    // When set, errors, warnings and hints go to it, with their place and
+    // their designed message lines, instead of to OnMessage.
+    TDiagnosticProc OnDiagnostic;
+    // When set, every file the build reads and writes is recorded there.
+    TBuildFiles* Files = nullptr;
+    // Directories ending in "/", searched in order; OutputPath is empty or
+    // ends in "/".
+    std::vector<std::string> SearchPath;
+    std::string OutputPath;
+};
+
 // Loop labels made so far in a linked unit, by source line; shared with the
 // compilers of included units.
 using TLoopLabelCounts = std::unordered_map<std::int32_t, int>;
 
-class TCompiler {
+class TCompiler : public TCompilerOptions {
 public:
     using TMessageProc = std::function<void(const std::string&)>;
 
@@ -76,20 +109,9 @@ public:
     TCompiler(const TCompiler&) = delete;
     TCompiler& operator=(const TCompiler&) = delete;
 
-    // ---- Settings (set by the owner before SetSource / Compile) ----
-    int Verbosity = 3;         // highest message level passed on
-    bool LineMarkers = true;   // handed to the scanner at SetSource
-    bool HaltOnError = true;   // an error raises ECompiler instead of recovering
-    bool Optimize = true;      // Finish runs the optimizer (mission, series)
-    bool Quiet = false;        // no messages, no `#FILE` builds
-    bool FileBuilds = true;    // `#FILE` commands build their files (an editor's check turns it off)
-    int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
-    TMessageProc OnMessage;
-    // When set, errors, warnings and hints go to it, with their place and
-    // their designed message lines, instead of to OnMessage.
-    TDiagnosticProc OnDiagnostic;
-    // When set, every file the build reads and writes is recorded there.
-    TBuildFiles* Files = nullptr;
+    // The settings, as one value that a nested build copies.
+    TCompilerOptions& Options() { return *this; }
+    const TCompilerOptions& Options() const { return *this; }
 
     // ---- Unit state ----
     int UnitKind = ukUnit;
@@ -97,16 +119,12 @@ public:
     std::string SourceText;
     std::string SourceFileName;
     std::int32_t FileIndex = -1;  // of SourceFileName in FileNames()
-    std::int32_t LastErrorLine = -1;
+    std::int32_t LastErrorLine = -1;  // of this unit's own last error; -1 none
     std::int32_t HeaderLine = 1;  // line of the unit keyword
     // Read by the templates when the unit is linked; set by `#` commands.
     std::int32_t MissionNameId = 1;
     std::string SectorName = "e.sec";
     std::int32_t Background = 1;
-    // Directories ending in "/", searched in order; OutputPath is empty or
-    // ends in "/".
-    std::vector<std::string> SearchPath;
-    std::string OutputPath;
     // Conditional compilation: 0 none open, 1 inside a taken part, 2 inside a
     // part not taken; the else flag is set while an `#ELSE` part is skipped.
     int IfdefState = 0;
@@ -148,6 +166,8 @@ public:
                           std::int32_t& sourceColumn) const;
 
     // ---- Messages and errors ----
+    // The last error reported in this unit or a unit it includes.
+    const std::optional<TErrorPlace>& LastError() const { return *lastError_; }
     // "[" + UnitName + ", " + line + "] " + text, when level <= Verbosity and
     // not Quiet.
     void Message(int level, const std::string& text, std::int32_t line = kCurrentLine);
@@ -306,6 +326,9 @@ private:
     TStringList* killBoard_;
     TIncludedFiles* includedFiles_;
     TLoopLabelCounts* loopLabels_;
+    // Shared with the compilers of included units, like the loop labels.
+    std::unique_ptr<std::optional<TErrorPlace>> ownLastError_;
+    std::optional<TErrorPlace>* lastError_;
     std::unique_ptr<TScanner> scanner_;
     int nesting_ = 0;
 };

@@ -264,44 +264,41 @@ void BuildFile(TCompiler& c, std::string name) {
     }
     const std::string dir = ExtractFilePath(name.starts_with("/") ? name : CurrentDir() + name);
 
-    TCompiler nested;
-    nested.UnitNesting = c.UnitNesting + 1;
-    nested.HaltOnError = c.HaltOnError;
-    nested.Verbosity = c.Verbosity;
-    nested.SetMessageHandler(c.OnMessage);
-    nested.OnDiagnostic = c.OnDiagnostic;
-    nested.Files = c.Files;
+    TBuildRequest r;
+    r.Options = c.Options();
+    r.Options.UnitNesting = c.UnitNesting + 1;
+    // The file is read with line markers whatever this unit's setting.
+    r.Options.LineMarkers = true;
     if (c.Files) c.Files->AddInput(name);
-    nested.SearchPath = c.SearchPath;
-    nested.Defines() = c.Defines();
-    nested.AddSearchPath(dir);
-    nested.Optimize = c.Optimize;
-    nested.SetOutputPath(c.OutputPath);
-    nested.SetSource(ReadFileBytes(name));
-    nested.SetFileName(name);
-    nested.Compile();
-    nested.Finish();
-    const std::string linked = nested.Link();
-
+    r.Defines = c.Defines();
+    r.BeforeSource = [&c, &dir](TCompiler& nested) {
+        nested.AddSearchPath(dir);
+        nested.SetOutputPath(c.OutputPath);
+    };
+    r.SourceText = ReadFileBytes(name);
+    r.FileName = name;
+    r.Stage = TBuildStage::Outputs;
+    // A file built without halting on errors is written all the same.
+    r.LinkAfterErrors = true;
     // With diagnostics taken as such, the IFF stage's error reaches the owner
     // as the exception, with its source place; its lines are not repeated.
-    CompileLinkedUnit(
-        nested, linked,
-        [&c](int kind, const std::string& text) {
-            if (!c.OnDiagnostic) c.Message(kind, text);
-        },
-        [&c, &name](const std::string& stream, const std::string& outputName) {
-            SaveOutputFile(outputName, stream, name);
-            c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");
-        });
+    r.OnIffMessage = [&c](int kind, const std::string& text) {
+        if (!c.OnDiagnostic) c.Message(kind, text);
+    };
+    r.OnOutput = [&c, &name](const std::string& stream, const std::string& outputName) {
+        SaveOutputFile(outputName, stream, name);
+        c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");
+    };
+    const TBuildResult result = BuildUnit(r);
+    if (result.Failure) std::rethrow_exception(result.Failure);
 }
 
 void CmdFile(TCompiler& c) {
     TCompilingFile compiling(c);
-    // A quiet compilation only collects symbols: the names are read, nothing is built.
+    // A quiet compilation or one in memory only reads the names: nothing is built.
     ReadList(c, [&] {
         std::string name = c.NextToken();
-        if (!c.Quiet && c.FileBuilds) BuildFile(c, std::move(name));
+        if (!c.Quiet && !c.InMemory) BuildFile(c, std::move(name));
     });
     c.ExpectSemicolon();
 }
