@@ -1,6 +1,6 @@
 #include "lsp/Check.h"
 
-#include "compiler/comp.h"
+#include "compiler/build.h"
 #include "iffsource/IffCompiler.h"
 #include "platform/Paths.h"
 
@@ -12,45 +12,44 @@ std::string FullName(const std::string& name) {
 }
 
 // Collects the compiler's diagnostics with full file names; one in another
-// file is tied to the place in the checked unit that includes it.
+// file is tied to the place in the checked unit that includes it, where the
+// unit's own compiler stands while the included unit is compiled.
 class TCollector {
 public:
-    TCollector(TCompiler& top, std::string file, TCheckResult& result)
-        : top_(top), file_(std::move(file)), result_(result) {}
+    TCollector(std::string file, TCheckResult& result) : file_(std::move(file)), result_(result) {}
 
+    // The unit's compiler while it lives; nullptr after.
+    void Watch(TCompiler* top) { top_ = top; }
     void Add(TDiagnostic d) {
         TCheckDiagnostic cd;
         d.File = d.File.empty() ? file_ : FullName(d.File);
-        if (d.File != file_) {
-            cd.IncludeLine = top_.CurrentLine();
-            cd.IncludeColumn = top_.Scanner().TokenColumn();
+        if (d.File != file_ && top_) {
+            cd.IncludeLine = top_->CurrentLine();
+            cd.IncludeColumn = top_->Scanner().TokenColumn();
         }
-        if (d.Severity == TSeverity::Error) ++errors_;
         cd.Diagnostic = std::move(d);
         result_.Diagnostics.push_back(std::move(cd));
     }
-    int Errors() const { return errors_; }
 
 private:
-    TCompiler& top_;
     std::string file_;
     TCheckResult& result_;
-    int errors_ = 0;
+    TCompiler* top_ = nullptr;
 };
 
 // The IFF stage on the linked text in memory; its error is traced back to
 // the source line that produced the failing line.
-void CheckLinkedText(TCompiler& c, const std::string& linked, TCollector& collector) {
+void CheckLinkedText(const TBuildResult& build, TCollector& collector) {
     TIffCompiler iff;
     iff.OnOutput = [](const std::string&, const std::string&) {};
     try {
-        iff.CompileText(linked);
+        iff.CompileText(build.LinkedText);
     } catch (const EIffCompiler& e) {
         TDiagnostic d;
         d.Message = e.Text.empty() ? e.what() : e.Text;
         std::string file;
         std::int32_t line = 0, column = 0;
-        if (e.Line > 0 && c.LinkedLineOrigin(e.Line, e.Column, file, line, column)) {
+        if (e.Line > 0 && build.LineMap.Find(e.Line, e.Column, file, line, column)) {
             d.File = file;
             d.Line = line;
             d.Column = column;
@@ -63,36 +62,36 @@ void CheckLinkedText(TCompiler& c, const std::string& linked, TCollector& collec
 
 TCheckResult CheckUnit(const std::string& text, const std::string& fileName, const TCheckOptions& options) {
     TCheckResult result;
-    TCompiler c;
-    TCollector collector(c, fileName, result);
-    c.HaltOnError = false;
-    c.Verbosity = 0;
-    c.FileBuilds = false;
-    c.OnDiagnostic = [&collector](const TDiagnostic& d) { collector.Add(d); };
-    try {
-        c.SetSource(text);
-        c.AddSearchPath(ExtractFilePath(fileName));
-        c.AddSearchPath("$compiler$/lib");
-        for (const std::string& dir : options.ExtraSearchPaths) c.AddSearchPath(dir);
+    TCollector collector(fileName, result);
+    TBuildRequest r;
+    r.SourceText = text;
+    r.FileName = fileName;
+    r.SearchDirs = {ExtractFilePath(fileName), "$compiler$/lib"};
+    r.SearchDirs.insert(r.SearchDirs.end(), options.ExtraSearchPaths.begin(), options.ExtraSearchPaths.end());
+    r.Options.InMemory = true;
+    r.Options.HaltOnError = false;
+    r.Options.Verbosity = 0;
+    r.Options.OnDiagnostic = [&collector](const TDiagnostic& d) { collector.Add(d); };
+    r.BeforeSource = [&](TCompiler& c) {
+        collector.Watch(&c);
         for (const std::string& name : options.Defines) c.Defines().push_back(name);
-        c.SetFileName(fileName);
-        c.Compile();
-        if (collector.Errors() == 0) c.Finish();
-        if (collector.Errors() == 0) {
-            std::string linked = c.Link();
-            if (collector.Errors() == 0) CheckLinkedText(c, linked, collector);
-        }
-    } catch (const std::exception& e) {
-        // Files that cannot be read, numbers that do not convert: reported
-        // where the compiler stood.
+    };
+    r.Stage = TBuildStage::LinkedText;
+    TBuildResult build = BuildUnit(r);
+    collector.Watch(nullptr);
+    if (build.Success && !build.LinkedText.empty()) CheckLinkedText(build, collector);
+    // A failure that ended the build without a report (a file that cannot be
+    // read, an exhausted resource): at its place, or at the top.
+    if (build.Failure && build.Error && !build.Error->Reported) {
         TDiagnostic d;
-        d.File = fileName;
-        d.Line = c.SourceFileName.empty() ? 1 : c.CurrentLine();
-        d.Message = e.what();
+        d.File = build.Error->File.empty() ? fileName : FullName(build.Error->File);
+        d.Line = build.Error->Line;
+        d.Column = build.Error->Column;
+        d.Message = build.Error->Message;
         collector.Add(std::move(d));
     }
-    result.Symbols = std::make_unique<TSymbolTable>(c.Symbols());
-    result.SearchPath = c.SearchPath;
+    result.Symbols = build.Symbols ? std::move(build.Symbols) : std::make_unique<TSymbolTable>();
+    result.SearchPath = std::move(build.SearchPath);
     return result;
 }
 

@@ -80,7 +80,7 @@ public:
         auto it = files_.find(s.FileIndex);
         if (it == files_.end()) it = files_.emplace(s.FileIndex, Read(s)).first;
         const auto& [text, index] = it->second;
-        return ParamHintFromLine(index.Line(text, s.Line - 1));
+        return ParamHintFromLine(std::string(index.Line(text, s.Line - 1)));
     }
 
 private:
