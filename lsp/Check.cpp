@@ -71,6 +71,7 @@ TCheckResult CheckUnit(const std::string& text, const std::string& fileName, con
     r.Options.InMemory = true;
     r.Options.HaltOnError = false;
     r.Options.Verbosity = 0;
+    r.Options.Optimize = false;  // the optimizer finds nothing to report; a check skips it
     r.Options.OnDiagnostic = [&collector](const TDiagnostic& d) { collector.Add(d); };
     r.BeforeSource = [&](TCompiler& c) {
         collector.Watch(&c);
