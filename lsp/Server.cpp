@@ -1,6 +1,7 @@
 #include "lsp/Server.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 
@@ -24,8 +25,26 @@ constexpr int kItemFunction = 3, kItemVariable = 6, kItemClass = 7, kItemPropert
 json PositionJson(TPosition p) { return {{"line", p.Line}, {"character", p.Character}}; }
 json RangeJson(const TRange& r) { return {{"start", PositionJson(r.Start)}, {"end", PositionJson(r.End)}}; }
 
-TPosition PositionOf(const json& p) {
-    return {p.at("line").get<std::int32_t>(), p.at("character").get<std::int32_t>()};
+// Parameters that are not what the method expects.
+class EInvalidParams : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An integer parameter, clamped to the 32-bit range of positions; a number
+// with a fraction or another type is refused.
+std::int32_t Int32Of(const json& v) {
+    if (!v.is_number_integer()) throw EInvalidParams("an integer was expected, not " + v.dump());
+    if (v.is_number_unsigned()) return static_cast<std::int32_t>(std::min<std::uint64_t>(v.get<std::uint64_t>(), INT32_MAX));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v.get<std::int64_t>(), INT32_MIN, INT32_MAX));
+}
+
+TPosition PositionOf(const json& p) { return {Int32Of(p.at("line")), Int32Of(p.at("character"))}; }
+
+// A document version when the message has one.
+std::int64_t VersionOf(const json& item, std::int64_t current) {
+    auto it = item.find("version");
+    return it != item.end() && it->is_number_integer() ? Int32Of(*it) : current;
 }
 
 int HexValue(char c) {
@@ -315,6 +334,8 @@ void TServer::Dispatch(const std::string& method, const json& id, const json& pa
         Respond(id, std::move(result));
     } catch (const json::exception& e) {
         if (isRequest) RespondError(id, ecInvalidParams, std::string("invalid params: ") + e.what());
+    } catch (const EInvalidParams& e) {
+        if (isRequest) RespondError(id, ecInvalidParams, std::string("invalid params: ") + e.what());
     } catch (const std::exception& e) {
         if (isRequest) RespondError(id, ecInternalError, e.what());
     }
@@ -397,7 +418,7 @@ void TServer::DidOpen(const json& params) {
     doc.Uri = uri;
     doc.Path = PathOfUri(uri);
     doc.Text = item.at("text").get<std::string>();
-    doc.Version = item.value("version", 0);
+    doc.Version = VersionOf(item, 0);
     Changed(uri);
 }
 
@@ -415,7 +436,7 @@ void TServer::DidChange(const json& params) {
             doc.Text = text;
         }
     }
-    doc.Version = params["textDocument"].value("version", doc.Version + 1);
+    doc.Version = VersionOf(params["textDocument"], doc.Version);
     Changed(uri);
 }
 
@@ -504,7 +525,7 @@ void TServer::Publish(TDocument& doc) {
 TServer::TDocument& TServer::Fresh(const json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     auto it = docs_.find(uri);
-    if (it == docs_.end()) throw std::runtime_error("the document is not open: " + uri);
+    if (it == docs_.end()) throw EInvalidParams("the document is not open: " + uri);
     if (schedule_.Due(uri) || !it->second.Checked) {
         schedule_.Begin(uri);
         Store(it->second, CheckUnit(it->second.Text, it->second.Path, options_));

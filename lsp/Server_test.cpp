@@ -86,6 +86,12 @@ TEST_F(ServerTest, MalformedAndUnknownMessagesGetTheProtocolsErrors) {
         ASSERT_EQ(sent_.size(), 1u) << c.Body;
         EXPECT_EQ(sent_[0]["error"]["code"], c.Code) << c.Body;
     }
+    // A position that is no integer, and a document that is not open.
+    Open("m.pas", "mission m;\n");
+    EXPECT_EQ(Request("textDocument/hover", {{"textDocument", {{"uri", Uri("m.pas")}}},
+                                             {"position", {{"line", 1e300}, {"character", 0}}}})["error"]["code"],
+              ecInvalidParams);
+    EXPECT_EQ(Request("textDocument/hover", At("other.pas", 0, 0))["error"]["code"], ecInvalidParams);
     sent_.clear();
     server_.HandleBody("{\"jsonrpc\":\"2.0\",\"method\":\"no/such\"}");  // an unknown notification is ignored
     EXPECT_TRUE(sent_.empty());
