@@ -127,7 +127,30 @@ async function run() {
   connection.dispose();
 }
 
+// Bytes that no client library would send: a header without a usable
+// length and a body that is no JSON each get the protocol's parse error, and
+// the stream goes on with the next message.
+async function rawFraming() {
+  const child = cp.spawn(server, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const exited = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  let out = '';
+  child.stdout.on('data', (d) => (out += d.toString('utf8')));
+  const frame = (body) => `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+  child.stdin.write('Content-Length: many\r\n\r\n');
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":1,"method":'));
+  child.stdin.write(frame('{"jsonrpc":"2.0","id":2,"method":"initialize","params":{}}'));
+  child.stdin.end(frame('{"jsonrpc":"2.0","method":"exit"}'));
+  assert.equal(await withTimeout(exited, 'the server to exit after raw input'), 1); // exit without shutdown
+  const bodies = out.split(/Content-Length: \d+\r\n\r\n/).filter((b) => b).map((b) => JSON.parse(b));
+  assert.deepEqual(
+    bodies.map((b) => (b.error ? b.error.code : b.result ? 'result' : '?')),
+    [rpc.ErrorCodes.ParseError, rpc.ErrorCodes.ParseError, 'result'],
+  );
+  assert.equal(bodies[2].id, 2);
+}
+
 run()
+  .then(rawFraming)
   .then(() => {
     fs.rmSync(dir, { recursive: true, force: true });
     console.log('vexmar-lsp end-to-end: ok');
