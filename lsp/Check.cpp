@@ -73,6 +73,14 @@ TCheckResult CheckUnit(const std::string& text, const std::string& fileName, con
     r.Options.Verbosity = 0;
     r.Options.Optimize = false;  // the optimizer finds nothing to report; a check skips it
     r.Options.OnDiagnostic = [&collector](const TDiagnostic& d) { collector.Add(d); };
+    r.Options.ReadUnitText = [&options, &result](const std::string& file, std::string& text) {
+        result.Units.push_back(FullName(file));
+        if (!options.OpenTexts) return false;
+        auto it = options.OpenTexts->find(result.Units.back());
+        if (it == options.OpenTexts->end()) return false;
+        text.assign(it->second);
+        return true;
+    };
     r.BeforeSource = [&](TCompiler& c) {
         collector.Watch(&c);
         for (const std::string& name : options.Defines) c.Defines().push_back(name);

@@ -4,8 +4,10 @@
 // file, no temporary text, no `#FILE` build.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compiler/Diagnostic.h"
@@ -16,6 +18,9 @@ namespace vexmar::lsp {
 struct TCheckOptions {
     std::vector<std::string> ExtraSearchPaths;  // after the document's directory and the shipped lib
     std::vector<std::string> Defines;           // as if each were `#DEFINE`d before the unit
+    // The texts of open documents by full file name: an included unit that
+    // is open is read from there, unsaved changes and all.
+    const std::map<std::string, std::string_view>* OpenTexts = nullptr;
 };
 
 // A diagnostic of the check. File is the full name of the file it concerns;
@@ -31,6 +36,7 @@ struct TCheckResult {
     std::vector<TCheckDiagnostic> Diagnostics;
     std::unique_ptr<TSymbolTable> Symbols;  // what the compile declared, also after errors
     std::vector<std::string> SearchPath;
+    std::vector<std::string> Units;  // full names of the included units read
 };
 
 // `fileName` is the unit's full name; `text` its current text.

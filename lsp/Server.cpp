@@ -449,7 +449,23 @@ void TServer::DidClose(const json& params) {
         if (doc.Foreign.erase(uri)) Publish(doc);
 }
 
-void TServer::Changed(const std::string& uri) { schedule_.Changed(uri); }
+// A change of a document also makes due every document that includes it.
+void TServer::Changed(const std::string& uri) {
+    schedule_.Changed(uri);
+    auto it = docs_.find(uri);
+    if (it == docs_.end()) return;
+    for (const auto& [other, doc] : docs_)
+        if (other != uri && doc.Reads.count(it->second.Path)) schedule_.Changed(other);
+}
+
+TCheckResult TServer::Check(const TDocument& doc) {
+    std::map<std::string, std::string_view> texts;
+    for (const auto& [uri, other] : docs_)
+        if (&other != &doc) texts.emplace(other.Path, other.Text);
+    TCheckOptions options = options_;
+    options.OpenTexts = &texts;
+    return CheckUnit(doc.Text, doc.Path, options);
+}
 
 // ---------------------------------------------------------------------------
 // Checks and diagnostics
@@ -458,7 +474,7 @@ std::optional<TServer::TPendingCheck> TServer::BeginCheck() {
     std::optional<std::string> uri = schedule_.NextDue();
     if (!uri) return std::nullopt;
     TDocument& doc = docs_.at(*uri);
-    TPendingCheck check{schedule_.Begin(*uri), CheckUnit(doc.Text, doc.Path, options_)};
+    TPendingCheck check{schedule_.Begin(*uri), Check(doc)};
     return check;
 }
 
@@ -478,6 +494,7 @@ void TServer::CheckAllDue() {
 // that unit is open too, on their own ranges there.
 void TServer::Store(TDocument& doc, TCheckResult result) {
     doc.Symbols = std::move(result.Symbols);
+    doc.Reads = std::set<std::string>(result.Units.begin(), result.Units.end());
     doc.SearchPath = std::move(result.SearchPath);
     doc.Checked = true;
     doc.Own = json::array();
@@ -528,7 +545,7 @@ TServer::TDocument& TServer::Fresh(const json& params) {
     if (it == docs_.end()) throw EInvalidParams("the document is not open: " + uri);
     if (schedule_.Due(uri) || !it->second.Checked) {
         schedule_.Begin(uri);
-        Store(it->second, CheckUnit(it->second.Text, it->second.Path, options_));
+        Store(it->second, Check(it->second));
     }
     return it->second;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,13 @@ private:
         // documents found in this file (by the checked document's uri).
         json Own = json::array();
         std::map<std::string, json> Foreign;
+        // The units its last check included, whose changes make it due again.
+        std::set<std::string> Reads;
     };
+
+    // Checks a document, reading the units it includes from the open
+    // documents where they are open.
+    TCheckResult Check(const TDocument& doc);
 
     void Respond(const json& id, json result);
     void RespondError(const json& id, int code, const std::string& message);

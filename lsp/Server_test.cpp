@@ -164,9 +164,8 @@ TEST_F(ServerTest, AnIncludedUnitThatIsOpenShowsItsErrorWhereItIsAndAFixClearsIt
     for (const json& one : d) EXPECT_TRUE(seen.insert(one.dump()).second) << d;
     EXPECT_FALSE(Published("m.pas").empty());
 
-    dir_.Write("part.pas", "unit part;\n\nvar fine;\n");
+    // The fix, not saved: the including unit reads the open text.
     Change("part.pas", {{2, 3}, {2, 9}}, "var fine;");
-    Send({{"jsonrpc", "2.0"}, {"method", "textDocument/didSave"}, {"params", {{"textDocument", {{"uri", Uri("part.pas")}}}}}});
     sent_.clear();
     server_.CheckAllDue();
     EXPECT_EQ(Published("part.pas"), json::array());
