@@ -60,13 +60,17 @@ struct TErrorPlace {
 };
 
 // The settings of a compiler, set by the owner before SetSource / Compile.
+// The compiler holds them as its base, so that they read as its own members
+// (`c.Verbosity`) and a nested build copies them in one line
+// (`nested.Options() = c.Options()`).
 struct TCompilerOptions {
     int Verbosity = 3;         // highest message level passed on
     bool LineMarkers = true;   // handed to the scanner at SetSource
     bool HaltOnError = true;   // an error raises ECompiler instead of recovering
     bool Optimize = true;      // Finish runs the optimizer (mission, series)
     bool Quiet = false;        // no messages, no `#FILE` builds
-    // Nothing is written: `#FILE` commands are read but build nothing.
+    // Nothing is written: `#FILE` commands are read but build nothing, and a
+    // build (BuildUnit) stops at the linked text.
     bool InMemory = false;
     int UnitNesting = 0;       // levels of includes and `#FILE` builds above this unit
     std::function<void(const std::string&)> OnMessage;

@@ -23,10 +23,35 @@ private:
     IBuildHost& host_;
 };
 
+// The text of the exception a build ended with.
+std::string WhatOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 }  // namespace
 
 TBuildRunner::TBuildRunner(IBuildHost& host, TBuildServices services, std::string settingsFile)
     : host_(host), services_(std::move(services)), settingsFile_(std::move(settingsFile)) {}
+
+TBuildRequest TBuildRunner::CompileRequest(const IBuildEditor& editor) const {
+    const TCompileSettings settings = ReadCompileSettings(TIniFile(settingsFile_));
+    TBuildRequest r;
+    r.Options.Optimize = settings.Optimize;
+    r.Options.HaltOnError = settings.HaltOnError;
+    r.Options.Verbosity = settings.Verbosity;
+    r.Options.OnMessage = [this](const std::string& line) { host_.AppendOutput(line); };
+    r.SourceText = TrimBlanks(editor.Text());
+    r.SearchDirs = {ExtractFilePath(editor.FileName()), "$compiler$\\lib"};
+    r.FileName = editor.FileName();
+    r.Stage = TBuildStage::LinkedText;
+    return r;
+}
 
 bool TBuildRunner::Compile(IBuildEditor& editor) {
     TBusy busy(host_);
@@ -34,39 +59,24 @@ bool TBuildRunner::Compile(IBuildEditor& editor) {
     host_.ShowOutput();
     host_.ClearOutput();
     editor.ClearErrorLine();
-    std::unique_ptr<IUnitCompiler> compiler;
+    TBuildResult result;
     try {
-        compiler = services_.NewCompiler();
-        compiler->SetMessageHandler([this](const std::string& line) { host_.AppendOutput(line); });
-        return RunCompile(*compiler, editor);
+        result = services_.Build(CompileRequest(editor));
     } catch (const std::exception& e) {
-        if (!compiler || !compiler->IsCompilerError(e)) host_.AppendOutput(e.what());
-        if (compiler && compiler->LastErrorLine() > 0) editor.ShowErrorLine(compiler->LastErrorLine());
+        host_.AppendOutput(e.what());
         return false;
     }
-}
-
-bool TBuildRunner::RunCompile(IUnitCompiler& compiler, IBuildEditor& editor) {
-    compiler.SetSource(TrimBlanks(editor.Text()));
-    compiler.SetSettings(ReadCompileSettings(TIniFile(settingsFile_)));
-    compiler.AddSearchPath(ExtractFilePath(editor.FileName()));
-    compiler.AddSearchPath("$compiler$\\lib");
-    compiler.SetFileName(editor.FileName());
-    compiler.Compile();
-    compiler.Finish();
     // Without HaltOnError the errors were reported and skipped: such a unit
-    // is not linked and the compile has failed.
-    auto reportedErrors = [&] {
-        if (compiler.LastErrorLine() < 0) return false;
-        if (compiler.LastErrorLine() > 0) editor.ShowErrorLine(compiler.LastErrorLine());
-        return true;
-    };
-    if (reportedErrors()) return false;
-    std::string text = compiler.Link();
-    if (reportedErrors()) return false;
-    host_.SetIffText(text);
-    if (services_.LastLinked) *services_.LastLinked = {text, compiler.LineMap()};
-    editor.SetSymbols(compiler.CopySymbols(), compiler.SearchPathText());
+    // is not linked and the compile has failed. The compiler's own errors
+    // were reported as it found them.
+    if (!result.Success) {
+        if (result.Failure && !(result.Error && result.Error->Reported)) host_.AppendOutput(WhatOf(result.Failure));
+        if (result.UnitErrorLine > 0) editor.ShowErrorLine(result.UnitErrorLine);
+        return false;
+    }
+    host_.SetIffText(result.LinkedText);
+    if (services_.LastLinked) *services_.LastLinked = {result.LinkedText, result.LineMap};
+    editor.SetSymbols(std::move(result.Symbols), result.SearchPath);
     return true;
 }
 

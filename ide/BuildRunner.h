@@ -1,6 +1,6 @@
 // The IDE's Compile and Build Iff commands as plain steps over small
-// interfaces: the windows they report to, the active editor, the script
-// compiler and the IFF source compiler. The widgets implement the first two;
+// interfaces: the windows they report to, the active editor, the build of a
+// unit and the IFF source compiler. The widgets implement the first two;
 // CoreBackend binds the last two to the core.
 #pragma once
 
@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "compiler/CompData.h"
+#include <vector>
+
+#include "compiler/build.h"
 #include "ide/IdeSettings.h"
 
 namespace vexmar {
@@ -43,30 +45,7 @@ public:
     virtual void ClearErrorLine() = 0;
     // Caret to column 1 of the line, top line = line - 5, the line marked.
     virtual void ShowErrorLine(int line) = 0;
-    virtual void SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::string& searchPathText) = 0;
-};
-
-// One script compiler build (one unit), called in the order of a build.
-class IUnitCompiler {
-public:
-    virtual ~IUnitCompiler() = default;
-    virtual void SetMessageHandler(TMessageProc onMessage) = 0;
-    virtual void SetSettings(const TCompileSettings& settings) = 0;
-    virtual void SetSource(const std::string& text) = 0;
-    virtual void AddSearchPath(const std::string& path) = 0;
-    virtual void SetFileName(const std::string& fileName) = 0;
-    virtual void Compile() = 0;
-    virtual void Finish() = 0;
-    virtual std::string Link() = 0;
-    virtual int LastErrorLine() const = 0;
-    // Whether the exception is the compiler's own error, already reported
-    // through the message handler.
-    virtual bool IsCompilerError(const std::exception& e) const = 0;
-    virtual std::unique_ptr<TSymbolTable> CopySymbols() const = 0;
-    // The search path, one directory per line.
-    virtual std::string SearchPathText() const = 0;
-    // After Link: the source line of every line of the linked text.
-    virtual TLinkedLineMap LineMap() const { return {}; }
+    virtual void SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::vector<std::string>& searchPath) = 0;
 };
 
 // The IFF source text of the last successful compile with the origins of its
@@ -83,7 +62,8 @@ struct TIffErrorPlace {
 };
 
 struct TBuildServices {
-    std::function<std::unique_ptr<IUnitCompiler>()> NewCompiler;
+    // Builds one unit (BuildUnit for the core).
+    std::function<TBuildResult(const TBuildRequest&)> Build;
     // Saves IFF source text as the temporary file and runs the IFF source
     // compiler over it; errors raise.
     std::function<void(const std::string& iffText, const TMessageProc&, const TOutputProc&)> BuildIff;
@@ -108,7 +88,9 @@ public:
                   const std::function<bool(const std::string& path)>& mayWrite = {});
 
 private:
-    bool RunCompile(IUnitCompiler& compiler, IBuildEditor& editor);
+    // The request of a compile of the editor's text; the settings file's
+    // errors raise.
+    TBuildRequest CompileRequest(const IBuildEditor& editor) const;
     void TraceIffError(const std::exception& e, IBuildEditor* editor);
 
     IBuildHost& host_;

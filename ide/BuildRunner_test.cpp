@@ -41,9 +41,11 @@ struct TFakeEditor : IBuildEditor {
     bool Save() override { return log.push_back("save"), true; }
     void ClearErrorLine() override { log.push_back("unmark"); }
     void ShowErrorLine(int line) override { errorLine = line; }
-    void SetSymbols(std::unique_ptr<TSymbolTable> s, const std::string& path) override {
+    void SetSymbols(std::unique_ptr<TSymbolTable> s, const std::vector<std::string>& path) override {
         gotSymbols = s != nullptr;
-        log.push_back("symbols " + path);
+        std::string dirs;
+        for (const std::string& dir : path) dirs += dir;
+        log.push_back("symbols " + dirs);
     }
 };
 
@@ -51,42 +53,40 @@ struct TCompilerError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Records every call; throws or reports an error at the step named `failAt`.
-struct TFakeCompiler : IUnitCompiler {
+// Records the request and the steps a build would run; fails at the step
+// named `failAt`, ending the build (as an exception would) or reporting the
+// error and going on as far as a build without halting does.
+struct TFakeBuild {
     std::vector<std::string>& calls;
     std::string failAt;
     bool compilerError = true;
     bool throwIt = true;
-    int lastError = -1;
-    TMessageProc onMessage;
-    explicit TFakeCompiler(std::vector<std::string>& c) : calls(c) {}
+    explicit TFakeBuild(std::vector<std::string>& c) : calls(c) {}
 
-    void Step(const std::string& name) {
-        calls.push_back(name);
-        if (name != failAt) return;
-        lastError = 12;
-        if (onMessage) onMessage("[m, 12] ERROR: boom");
-        if (!throwIt) return;
-        if (compilerError) throw TCompilerError("boom");
-        throw std::runtime_error("other failure");
+    TBuildResult operator()(const TBuildRequest& r) const {
+        if (r.Options.OnMessage) calls.push_back("handler");
+        calls.push_back("source [" + r.SourceText + "]");
+        calls.push_back("settings " + std::to_string(r.Options.Optimize) + std::to_string(r.Options.HaltOnError) +
+                        std::to_string(r.Options.Verbosity));
+        for (const std::string& dir : r.SearchDirs) calls.push_back("path " + dir);
+        calls.push_back("file " + r.FileName);
+        TBuildResult result;
+        result.Symbols = std::make_unique<TSymbolTable>();
+        result.SearchPath = {"/src/"};
+        for (const std::string step : {"compile", "finish", "link"}) {
+            calls.push_back(step);
+            if (step != failAt) continue;
+            result.UnitErrorLine = 12;
+            if (r.Options.OnMessage) r.Options.OnMessage("[m, 12] ERROR: boom");
+            result.Error = TErrorPlace{"m.pas", 12, 0, "boom", compilerError};
+            if (throwIt && !compilerError) result.Failure = std::make_exception_ptr(std::runtime_error("other failure"));
+            if (throwIt && compilerError) result.Failure = std::make_exception_ptr(TCompilerError("boom"));
+            return result;
+        }
+        result.Success = true;
+        result.LinkedText = "IFF linked";
+        return result;
     }
-    void SetMessageHandler(TMessageProc p) override { onMessage = std::move(p), calls.push_back("handler"); }
-    void SetSettings(const TCompileSettings& s) override {
-        calls.push_back("settings " + std::to_string(s.Optimize) + std::to_string(s.HaltOnError) +
-                        std::to_string(s.Verbosity));
-    }
-    void SetSource(const std::string& t) override { calls.push_back("source [" + t + "]"); }
-    void AddSearchPath(const std::string& p) override { calls.push_back("path " + p); }
-    void SetFileName(const std::string& f) override { calls.push_back("file " + f); }
-    void Compile() override { Step("compile"); }
-    void Finish() override { Step("finish"); }
-    std::string Link() override { return Step("link"), "IFF linked"; }
-    int LastErrorLine() const override { return lastError; }
-    bool IsCompilerError(const std::exception& e) const override {
-        return dynamic_cast<const TCompilerError*>(&e) != nullptr;
-    }
-    std::unique_ptr<TSymbolTable> CopySymbols() const override { return std::make_unique<TSymbolTable>(); }
-    std::string SearchPathText() const override { return "/src/"; }
 };
 
 struct TRunner {
@@ -94,15 +94,15 @@ struct TRunner {
     TFakeHost host;
     TFakeEditor editor;
     std::vector<std::string> calls;
-    std::function<void(TFakeCompiler&)> setup = [](TFakeCompiler&) {};
+    std::function<void(TFakeBuild&)> setup = [](TFakeBuild&) {};
     TBuildServices services;
     std::string ini = dir.Path() + "vexmar.ini";
 
     TRunner() {
-        services.NewCompiler = [this] {
-            auto c = std::make_unique<TFakeCompiler>(calls);
-            setup(*c);
-            return c;
+        services.Build = [this](const TBuildRequest& request) {
+            TFakeBuild build(calls);
+            setup(build);
+            return build(request);
         };
     }
     bool Compile() { return TBuildRunner(host, services, ini).Compile(editor); }
@@ -157,7 +157,7 @@ TEST(BuildRunner, FailedCompileMarksTheLineAndKeepsTheViewAndSymbols) {
     };
     for (const auto& c : cases) {
         TRunner r;
-        r.setup = [&](TFakeCompiler& f) {
+        r.setup = [&](TFakeBuild& f) {
             f.failAt = c.failAt;
             f.compilerError = c.compilerError;
             f.throwIt = c.throwIt;

@@ -10,7 +10,7 @@
 
 namespace vexmar {
 
-// A fresh `TCompiler` per compile and the build stage for Build Iff.
+// BuildUnit for Compile and the build stage for Build Iff.
 TBuildServices CoreBuildServices();
 
 // The IFF source text of a binary IFF file, as the IDE shows it in an editor,

@@ -6,7 +6,6 @@
 #include "compiler/SymbolTable.h"
 #include "editor/SyntaxEdit.h"
 #include "ide/IdeRules.h"
-#include "ide/Main.h"
 #include "ide/PageRules.h"
 #include "ide/SearchDialogs.h"
 #include "ide/Services.h"
@@ -64,7 +63,8 @@ TfrmEdit::TfrmEdit(const TIdeServices& services, int untitledNumber, QWidget* pa
     highlighter_ = std::make_unique<TVexmarLexer>(FontOrFixed(QStringLiteral("Courier New"), 10));
     SetUpControl(*Memo, *highlighter_);
     connect(Memo, &QsciScintilla::linesChanged, this, [this] { FitLineNumberMargin(*Memo); });
-    searchPathText_ = ExtractFilePath(fileName_) + "\n" + services_.ProgramDir + "lib/\n";
+    if (const std::string dir = ExtractFilePath(fileName_); !dir.empty()) searchPath_.push_back(dir);
+    searchPath_.push_back(services_.ProgramDir + "lib/");
     CreateIntelligence();
     SetUpHabits();
 }
@@ -126,7 +126,7 @@ bool TfrmEdit::Load(const std::string& name, bool addToRecent) {
     hasFile_ = true;
     Memo->SetTextBytes(bytes);
     SetModified(false);
-    if (addToRecent && OnAddRecent) OnAddRecent(full);
+    if (addToRecent) emit RecentFileAdded(full);
     BackgroundScan();
     return true;
 }
@@ -207,15 +207,19 @@ void TfrmEdit::ClearErrorLine() { Memo->ClearErrorLine(); }
 
 void TfrmEdit::ShowErrorLine(int line) {
     CloseHints();
-    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
-    Memo->SetCaret(line, 1);
-    Memo->SetTopLine(line - 5);
+    emit JumpStarting();
+    ShowLine(line, line - 5);
     Memo->MarkErrorLine(line);
 }
 
-void TfrmEdit::SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::string& searchPathText) {
+void TfrmEdit::ShowLine(int line, int topLine) {
+    Memo->SetCaret(line, 1);
+    Memo->SetTopLine(topLine);
+}
+
+void TfrmEdit::SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::vector<std::string>& searchPath) {
     symbols_ = std::move(symbols);
-    searchPathText_ = searchPathText;
+    searchPath_ = searchPath;
     emit SymbolsChanged();
 }
 

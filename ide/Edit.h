@@ -15,6 +15,7 @@
 #include "ide/DecodedPage.h"
 #include "ide/IdeSettings.h"
 
+class QAction;
 class QKeyEvent;
 class QLabel;
 class QListWidget;
@@ -43,8 +44,6 @@ public:
     ~TfrmEdit() override;
 
     TSyntaxEdit* Memo = nullptr;
-    // Called with each file that a load adds to the recent files.
-    std::function<void(const std::string&)> OnAddRecent;
     // The file a decoded text came from, and whether the text rebuilds it.
     TDecodedPage Decoded;
 
@@ -80,9 +79,9 @@ public:
     bool AutoSave() const override { return settings_.AutoSave; }
     void ClearErrorLine() override;
     void ShowErrorLine(int line) override;
-    void SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::string& searchPathText) override;
+    void SetSymbols(std::unique_ptr<TSymbolTable> symbols, const std::vector<std::string>& searchPath) override;
     const TSymbolTable* Symbols() const { return symbols_.get(); }
-    const std::string& SearchPathText() const { return searchPathText_; }
+    const std::vector<std::string>& SearchPath() const { return searchPath_; }
     const TEditorSettings& Settings() const { return settings_; }
 
     // ---- Code intelligence ----
@@ -124,10 +123,23 @@ public:
     // Marks the partner of the block word at the caret ("begin" ... "end").
     void MarkBlockPair();
 
+    // Caret to column 1 of the line, with topLine shown at the top.
+    void ShowLine(int line, int topLine);
+
 signals:
     void CaptionChanged();
     // A compile or a background scan replaced the symbol snapshot.
     void SymbolsChanged();
+    // ---- What the page asks of the window that holds it ----
+    // A load added the file to the recent files.
+    void RecentFileAdded(const std::string& fileName);
+    // The caret is about to move far: its place is a jump to come back to.
+    void JumpStarting();
+    void CloseRequested();
+    void OpenRequested(const std::string& fileName);
+    // Find Declaration in another file: open it and show the line.
+    void DeclarationRequested(const std::string& fileName, int line, int topLine);
+    void HelpPageRequested(const std::string& page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,7 +156,17 @@ private:
     TEditorSettings settings_;
     std::unique_ptr<TVexmarLexer> highlighter_;
     std::unique_ptr<TSymbolTable> symbols_;
-    std::string searchPathText_;
+    std::vector<std::string> searchPath_;
+    // The context menu items whose state or caption follows the caret.
+    struct TContextActions {
+        QAction* FindDeclaration = nullptr;
+        QAction* FindDeclarationSeparator = nullptr;
+        QAction* TopicSearch = nullptr;
+        QAction* Undo = nullptr;
+        QAction* Cut = nullptr;
+        QAction* Copy = nullptr;
+        QAction* Delete = nullptr;
+    } context_;
 
     void CreateIntelligence();
     void SetUpHabits();

@@ -20,7 +20,6 @@
 #include "intel/CodeIntel.h"
 #include "ide/Edit.h"
 #include "ide/IdeRules.h"
-#include "ide/Main.h"
 #include "ide/PageRules.h"
 #include "ide/ProcList.h"
 #include "ide/SearchDialogs.h"
@@ -47,19 +46,6 @@ bool IsKey(const QKeyEvent* e, int qtKey) {
     return static_cast<int>(e->nativeScanCode()) == code;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == '\n') {
-            std::string line = text.substr(start, i - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty()) out.push_back(line);
-            start = i + 1;
-        }
-    return out;
-}
-
 }  // namespace
 
 void TfrmEdit::CreateIntelligence() {
@@ -82,7 +68,7 @@ void TfrmEdit::CreateIntelligence() {
     // A text that does not compile while it is being typed keeps the last snapshot.
     connect(Timer1, &QTimer::timeout, this, [this] {
         TSymbolScan scan = ScanSymbols(Text(), fileName_);
-        if (scan.Symbols) SetSymbols(std::move(scan.Symbols), scan.SearchPathText);
+        if (scan.Symbols) SetSymbols(std::move(scan.Symbols), scan.SearchPath);
     });
     if (settings_.RefreshWhileTyping && !settings_.DisableIntelligence)
         connect(Memo, &QsciScintilla::textChanged, Timer1, qOverload<>(&QTimer::start));
@@ -101,10 +87,10 @@ void TfrmEdit::CreateIntelligence() {
         return a;
     };
     auto none = QKeySequence();
-    QAction* findDecl = item("ContextFindDeclaration", "&Find Declaration", QKeySequence(Qt::CTRL | Qt::Key_D), true,
+    QAction* findDecl = context_.FindDeclaration = item("ContextFindDeclaration", "&Find Declaration", QKeySequence(Qt::CTRL | Qt::Key_D), true,
                              true, [this] { FindDeclaration(); });
     findDecl->setEnabled(!settings_.DisableIntelligence);
-    QAction* sep = PopupMenu1->addSeparator();
+    QAction* sep = context_.FindDeclarationSeparator = PopupMenu1->addSeparator();
     sep->setObjectName(QStringLiteral("ContextFindDeclarationSeparator"));
     item("ContextSymbolBrowser", "Symbol Browser", none, true, false, [this] { ShowSymbolList(kFilterAll, ""); });
     item("ContextObjList", "Object List", none, false, false, [this] { ShowSymbolList(kFilterObjects, ""); });
@@ -115,20 +101,19 @@ void TfrmEdit::CreateIntelligence() {
     item("CompleteWordAtCursor1", "CompleteWordAtCursor", QKeySequence(Qt::CTRL | Qt::Key_Space), false, true,
          [this] { CompleteWordAtCursor(); });
     PopupMenu1->addSeparator();
-    item("ContextClosePage", "&Close Page", QKeySequence(Qt::CTRL | Qt::Key_F4), true, true, [this] {
-        if (TfrmMain* m = TfrmMain::Instance()) m->CloseEditor(this);
-    });
+    item("ContextClosePage", "&Close Page", QKeySequence(Qt::CTRL | Qt::Key_F4), true, true,
+         [this] { emit CloseRequested(); });
     item("ContextOpenFileAtCursor", "Open &File at Cursor", QKeySequence(Qt::CTRL | Qt::Key_Return), true, true,
          [this] { OpenFileAtCursor(); });
     // F1 is the main window's Help Topic key; here it is only shown.
-    item("ContextTopicSearch", "Topic &Search", QKeySequence(Qt::Key_F1), true, false, [this] { TopicSearch(); });
+    context_.TopicSearch = item("ContextTopicSearch", "Topic &Search", QKeySequence(Qt::Key_F1), true, false, [this] { TopicSearch(); });
     PopupMenu1->addSeparator();
-    item("ContextUndo", "&Undo", none, true, false, [this] { Memo->undo(); });
+    context_.Undo = item("ContextUndo", "&Undo", none, true, false, [this] { Memo->undo(); });
     PopupMenu1->addSeparator();
-    item("ContextCut", "Cu&t", none, true, false, [this] { Memo->cut(); });
-    item("ContextCopy", "&Copy", none, true, false, [this] { Memo->copy(); });
+    context_.Cut = item("ContextCut", "Cu&t", none, true, false, [this] { Memo->cut(); });
+    context_.Copy = item("ContextCopy", "&Copy", none, true, false, [this] { Memo->copy(); });
     item("ContextPaste", "&Paste", none, true, false, [this] { Memo->paste(); });
-    item("ContextDelete", "&Delete", none, true, false, [this] { Memo->removeSelectedText(); });
+    context_.Delete = item("ContextDelete", "&Delete", none, true, false, [this] { Memo->removeSelectedText(); });
     PopupMenu1->addSeparator();
     item("ContextSelectAll", "Se&lect All", none, true, false, [this] { Memo->selectAll(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TfrmEdit::UpdateContextMenu);
@@ -146,7 +131,7 @@ void TfrmEdit::BackgroundScan() {
     TSymbolScan scan = ScanSymbols(text, fileName_);
     QApplication::restoreOverrideCursor();
     if (scan.Symbols) {
-        SetSymbols(std::move(scan.Symbols), scan.SearchPathText);
+        SetSymbols(std::move(scan.Symbols), scan.SearchPath);
     } else {
         symbols_.reset();
         emit SymbolsChanged();
@@ -156,16 +141,15 @@ void TfrmEdit::BackgroundScan() {
 const TSymbol* TfrmEdit::SymbolAtCaret() const { return SymbolAt(symbols_.get(), WordAtCaret()); }
 
 void TfrmEdit::UpdateContextMenu() {
-    auto find = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
     bool selection = HasSelection();
-    find("ContextUndo")->setEnabled(CanUndo());
-    find("ContextCut")->setEnabled(selection);
-    find("ContextCopy")->setEnabled(selection);
-    find("ContextDelete")->setEnabled(selection);
-    find("ContextTopicSearch")->setText(Q("Topic &Search (" + WordAtCaret() + ")"));
+    context_.Undo->setEnabled(CanUndo());
+    context_.Cut->setEnabled(selection);
+    context_.Copy->setEnabled(selection);
+    context_.Delete->setEnabled(selection);
+    context_.TopicSearch->setText(Q("Topic &Search (" + WordAtCaret() + ")"));
     bool symbol = SymbolAtCaret() != nullptr;
-    find("ContextFindDeclaration")->setVisible(symbol);
-    find("ContextFindDeclarationSeparator")->setVisible(symbol);
+    context_.FindDeclaration->setVisible(symbol);
+    context_.FindDeclarationSeparator->setVisible(symbol);
 }
 
 void TfrmEdit::FindDeclaration() {
@@ -178,27 +162,21 @@ void TfrmEdit::FindDeclaration() {
 
 void TfrmEdit::GotoDeclaration(const TSymbol& symbol) {
     CloseHints();
-    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
+    emit JumpStarting();
     TDeclarationTarget t = DeclarationTarget(symbol);
-    TfrmEdit* target = this;
-    if (!SameText(t.FileName, fileName_)) {
-        TfrmMain* m = TfrmMain::Instance();
-        target = m ? m->Open(t.FileName, true) : nullptr;
-        if (!target) return;
-    }
-    target->Memo->SetCaret(t.Line, 1);
-    target->Memo->SetTopLine(t.TopLine);
+    if (SameText(t.FileName, fileName_)) ShowLine(t.Line, t.TopLine);
+    else emit DeclarationRequested(t.FileName, t.Line, t.TopLine);
 }
 
 void TfrmEdit::OpenFileAtCursor() {
     std::string name = WordAtCaret() + ".pas";
-    ResolveFile(name, Lines(searchPathText_), false);
-    if (TfrmMain* m = TfrmMain::Instance()) m->Open(name, true);
+    ResolveFile(name, searchPath_, false);
+    emit OpenRequested(name);
 }
 
 void TfrmEdit::TopicSearch() {
     std::string word = WordAtCaret();
-    if (TfrmMain* m = TfrmMain::Instance(); m && !word.empty()) m->ShowHelpPage(TopicPage(word));
+    if (!word.empty()) emit HelpPageRequested(TopicPage(word));
 }
 
 void TfrmEdit::InsertAtCaret(const std::string& text) {
@@ -438,7 +416,7 @@ void TfrmEdit::GotoLine() {
     int value = 0;
     auto [end, ec] = std::from_chars(answer.data(), answer.data() + answer.size(), value);
     if (ec == std::errc() && end == answer.data() + answer.size()) line = value;
-    if (TfrmMain* m = TfrmMain::Instance()) m->RecordJump(this);
+    emit JumpStarting();
     Memo->SetCaret(line, 1);
     Memo->ensureLineVisible(std::max(0, line - 1));
 }

@@ -145,6 +145,7 @@ void TfrmMain::CreateMenus() {
         connect(a, &QAction::triggered, this, [this, op] {
             if (TfrmEdit* ed = ActiveEditor()) op(*ed->Memo);
         });
+        return a;
     };
     auto hide = [](QAction* a) { a->setVisible(false); };
     auto menu = [this](const char* name, const char* caption) {
@@ -161,28 +162,28 @@ void TfrmMain::CreateMenus() {
     ReopenMenu->setObjectName(QStringLiteral("MenuFileReopen"));
     on(Item(file, "MenuFileDecodeIff", "Decode IFF..."), &TfrmMain::MenuFileDecodeIffClick);
     file->addSeparator();
-    on(Item(file, "MenuFileSave", "&Save"), &TfrmMain::MenuFileSaveClick);
-    on(Item(file, "MenuFileSaveAs", "Save &As..."), &TfrmMain::MenuFileSaveAsClick);
+    actions_.FileSave = on(Item(file, "MenuFileSave", "&Save"), &TfrmMain::MenuFileSaveClick);
+    actions_.FileSaveAs = on(Item(file, "MenuFileSaveAs", "Save &As..."), &TfrmMain::MenuFileSaveAsClick);
     hide(Item(file, "MenuFileSaveProject", "Save Pro&ject"));
     on(Item(file, "MenuFileSaveAll", "Sa&ve All"), &TfrmMain::MenuFileSaveAllClick);
     file->addSeparator();
-    on(Item(file, "MenuFileClose", "&Close"), &TfrmMain::MenuFileCloseClick);
-    on(Item(file, "MenuFileCloseAll", "C&lose All"), &TfrmMain::MenuFileCloseAllClick);
+    actions_.FileClose = on(Item(file, "MenuFileClose", "&Close"), &TfrmMain::MenuFileCloseClick);
+    actions_.FileCloseAll = on(Item(file, "MenuFileCloseAll", "C&lose All"), &TfrmMain::MenuFileCloseAllClick);
     file->addSeparator();
     on(Item(file, "MenuFileSettings", "Se&ttings..."), &TfrmMain::MenuFileSettingsClick);
     file->addSeparator();
     on(Item(file, "MenuFileExit", "E&xit"), &TfrmMain::MenuFileExitClick);
 
     QMenu* edit = menu("MenuEdit", "&Edit");
-    onEditor(Item(edit, "MenuEditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
+    actions_.EditUndo = onEditor(Item(edit, "MenuEditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)),
              [](TSyntaxEdit& m) { m.undo(); });
     edit->addSeparator();
-    onEditor(Item(edit, "MenuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)), [](TSyntaxEdit& m) { m.cut(); });
-    onEditor(Item(edit, "MenuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
+    actions_.EditCut = onEditor(Item(edit, "MenuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)), [](TSyntaxEdit& m) { m.cut(); });
+    actions_.EditCopy = onEditor(Item(edit, "MenuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)),
              [](TSyntaxEdit& m) { m.copy(); });
-    onEditor(Item(edit, "MenuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
+    actions_.EditPaste = onEditor(Item(edit, "MenuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)),
              [](TSyntaxEdit& m) { m.paste(); });
-    onEditor(Item(edit, "MenuEditDelete", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete)),
+    actions_.EditDelete = onEditor(Item(edit, "MenuEditDelete", "&Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete)),
              [](TSyntaxEdit& m) { m.removeSelectedText(); });
     edit->addSeparator();
     onEditor(Item(edit, "MenuEditSelectAll", "Se&lect All", QKeySequence(Qt::CTRL | Qt::Key_A)),
@@ -234,7 +235,7 @@ void TfrmMain::CreateMenus() {
     ext->addSeparator();  // extensions add their own entries below
 
     QMenu* help = menu("MenuHelp", "&Help");
-    on(Item(help, "MenuHelpTopic", "&Topic: ", QKeySequence(Qt::Key_F1)), &TfrmMain::MenuHelpTopicClick);
+    actions_.HelpTopic = on(Item(help, "MenuHelpTopic", "&Topic: ", QKeySequence(Qt::Key_F1)), &TfrmMain::MenuHelpTopicClick);
     help->addSeparator();
     struct {
         const char* name;
@@ -416,7 +417,7 @@ std::vector<TfrmEdit*> TfrmMain::Editors() const {
 
 TfrmEdit* TfrmMain::CreateEditor() {
     auto* ed = new TfrmEdit(services_, untitledCounter_++, nullptr);
-    ed->OnAddRecent = [this](const std::string& name) { AddRecent(name); };
+    ConnectEditor(ed);
     for (QAction* a : findChildren<QAction*>()) {
         if (a->shortcut().isEmpty()) continue;
         bool controlKey = false;
@@ -425,6 +426,17 @@ TfrmEdit* TfrmMain::CreateEditor() {
     }
     for (const QKeySequence& k : kPageKeys) ed->Memo->ReleaseKey(k[0].toCombined());
     return ed;
+}
+
+void TfrmMain::ConnectEditor(TfrmEdit* ed) {
+    connect(ed, &TfrmEdit::RecentFileAdded, this, [this](const std::string& name) { AddRecent(name); });
+    connect(ed, &TfrmEdit::JumpStarting, this, [this, ed] { RecordJump(ed); });
+    connect(ed, &TfrmEdit::CloseRequested, this, [this, ed] { CloseEditor(ed); });
+    connect(ed, &TfrmEdit::OpenRequested, this, [this](const std::string& name) { Open(name, true); });
+    connect(ed, &TfrmEdit::DeclarationRequested, this, [this](const std::string& name, int line, int topLine) {
+        if (TfrmEdit* target = Open(name, true)) target->ShowLine(line, topLine);
+    });
+    connect(ed, &TfrmEdit::HelpPageRequested, this, &TfrmMain::ShowHelpPage);
 }
 
 // A tab title shows an "&" of a file name as it is, and a "*" while the text is modified.
@@ -603,34 +615,29 @@ void TfrmMain::UpdateStatus() {
     IffView->UpdateCaption();
 }
 
-static void Enable(QMainWindow* w, const char* name, bool enabled) {
-    if (QAction* a = w->findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(enabled);
-}
-
 void TfrmMain::UpdateFileMenu() {
     TfrmEdit* ed = ActiveEditor();
-    Enable(this, "MenuFileClose", ed);
-    Enable(this, "MenuFileCloseAll", ed);
-    Enable(this, "MenuFileSave", ed && ed->Modified());
-    Enable(this, "MenuFileSaveAs", ed);
+    actions_.FileClose->setEnabled(ed);
+    actions_.FileCloseAll->setEnabled(ed);
+    actions_.FileSave->setEnabled(ed && ed->Modified());
+    actions_.FileSaveAs->setEnabled(ed);
 }
 
 void TfrmMain::UpdateEditMenu() {
     TfrmEdit* ed = ActiveEditor();
     bool selection = ed && ed->HasSelection();
-    Enable(this, "MenuEditUndo", ed && ed->CanUndo());
-    Enable(this, "MenuEditCut", selection);
-    Enable(this, "MenuEditCopy", selection);
-    Enable(this, "MenuEditPaste", ed);
-    Enable(this, "MenuEditDelete", selection);
+    actions_.EditUndo->setEnabled(ed && ed->CanUndo());
+    actions_.EditCut->setEnabled(selection);
+    actions_.EditCopy->setEnabled(selection);
+    actions_.EditPaste->setEnabled(ed);
+    actions_.EditDelete->setEnabled(selection);
 }
 
 void TfrmMain::UpdateHelpMenu() {
     TfrmEdit* ed = ActiveEditor();
     std::string word = ed ? ed->WordAtCaret() : std::string();
-    QAction* topic = findChild<QAction*>(QStringLiteral("MenuHelpTopic"));
-    topic->setText(Q(TopicCaption(word)));
-    topic->setEnabled(!word.empty());
+    actions_.HelpTopic->setText(Q(TopicCaption(word)));
+    actions_.HelpTopic->setEnabled(!word.empty());
 }
 
 void TfrmMain::SetBusy(bool busy) {

@@ -133,12 +133,27 @@ private:
     void CreateToolWindows();
     void CreateStatusBar();
     QAction* Item(QMenu* menu, const char* name, const char* caption, QKeySequence shortcut = {});
+    // The menu items whose state or caption follows the active page.
+    struct TPageActions {
+        QAction* FileSave = nullptr;
+        QAction* FileSaveAs = nullptr;
+        QAction* FileClose = nullptr;
+        QAction* FileCloseAll = nullptr;
+        QAction* EditUndo = nullptr;
+        QAction* EditCut = nullptr;
+        QAction* EditCopy = nullptr;
+        QAction* EditPaste = nullptr;
+        QAction* EditDelete = nullptr;
+        QAction* HelpTopic = nullptr;
+    } actions_;
     void FirstShown();
     void PlaceFirstWindow();
     void ShowHelpIndexWhenEmpty();
     void AddEditorTab(TfrmEdit* editor);
     void ActivateEditor(TfrmEdit* editor);
     TfrmEdit* CreateEditor();
+    // Answers the page's requests: recent files, jumps, closing, opening, help.
+    void ConnectEditor(TfrmEdit* ed);
     void DropBlankActiveEditor();
     void DecodeFinished(const std::string& fileName, const TCheckedDecode& decoded, const std::string& error);
     void RebuildReopenMenu();

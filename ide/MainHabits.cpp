@@ -48,20 +48,6 @@ private:
     std::function<void(int)> close_;
 };
 
-std::vector<std::string> NonEmptyLines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) out.push_back(line);
-        start = end + 1;
-    }
-    return out;
-}
-
 TJumpPlace PlaceOf(const TfrmEdit& ed) { return {ed.FileName(), ed.CaretLine(), ed.CaretColumn()}; }
 
 }  // namespace
@@ -159,7 +145,7 @@ TfrmEdit* TfrmMain::PageOfUnit(const std::string& unit) {
     TfrmEdit* compiled = lastCompiled_ ? lastCompiled_.data() : ActiveEditor();
     if (!compiled) return nullptr;
     std::string name = unit + ".pas";
-    if (ResolveFile(name, NonEmptyLines(compiled->SearchPathText()), false) && FileExists(name))
+    if (ResolveFile(name, compiled->SearchPath(), false) && FileExists(name))
         if (TfrmEdit* ed = Open(name, true)) return ed;
     return compiled;
 }

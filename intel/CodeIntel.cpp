@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "compiler/Scanner.h"
-#include "compiler/comp.h"
+#include "compiler/build.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -29,27 +29,22 @@ TSymbolScan ScanSymbols(const std::string& text, const std::string& fileName) {
     TSymbolScan scan;
     if (text.compare(0, 3, "IFF") == 0) return scan;
     scan.Scanned = true;
-    try {
-        TFastScannerScope fast;
-        TCompiler c;
-        c.Quiet = true;
-        c.HaltOnError = true;
-        c.LineMarkers = false;
-        c.Optimize = false;
-        c.SetSource(TrimBlanks(text));
-        c.AddSearchPath(ExtractFilePath(fileName));
-        c.AddSearchPath("$compiler$\\lib");
-        c.SetFileName(fileName);
-        c.Compile();
-        std::string paths;
-        for (const std::string& dir : c.SearchPath) paths += dir + "\n";
-        scan.Symbols = std::make_unique<TSymbolTable>(c.Symbols());
-        scan.SearchPathText = std::move(paths);
-    } catch (const std::exception&) {
-        // A unit that does not compile simply has no snapshot.
-        scan.Symbols.reset();
-        scan.SearchPathText.clear();
-    }
+    TFastScannerScope fast;
+    TBuildRequest r;
+    r.Options.Quiet = true;
+    r.Options.InMemory = true;
+    r.Options.HaltOnError = true;
+    r.Options.LineMarkers = false;
+    r.Options.Optimize = false;
+    r.SourceText = TrimBlanks(text);
+    r.SearchDirs = {ExtractFilePath(fileName), "$compiler$\\lib"};
+    r.FileName = fileName;
+    r.Stage = TBuildStage::Symbols;
+    TBuildResult result = BuildUnit(r);
+    // A unit that does not compile simply has no snapshot.
+    if (!result.Success) return scan;
+    scan.Symbols = std::move(result.Symbols);
+    scan.SearchPath = std::move(result.SearchPath);
     return scan;
 }
 

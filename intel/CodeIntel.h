@@ -13,12 +13,12 @@
 
 namespace vexmar {
 
-// The snapshot of a quiet compile (no optimizer, no line markers, halting on
-// the first error, no messages, no link) and its search path, one directory
-// per line. A text that begins with "IFF" is not scanned.
+// The snapshot of a quiet compile in memory (no optimizer, no line markers,
+// halting on the first error, no messages, no link) and its search path. A
+// text that begins with "IFF" is not scanned.
 struct TSymbolScan {
     std::unique_ptr<TSymbolTable> Symbols;  // null when not scanned or failed
-    std::string SearchPathText;             // empty when Symbols is null
+    std::vector<std::string> SearchPath;    // empty when Symbols is null
     bool Scanned = false;                   // false for an "IFF" text
 };
 TSymbolScan ScanSymbols(const std::string& text, const std::string& fileName);

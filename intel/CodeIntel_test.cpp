@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "iff/IffStrings.h"
@@ -97,14 +98,14 @@ TEST_F(TScanFixture, HoverTextsNameKindFileAndLine) {
 }
 
 TEST_F(TScanFixture, SearchPathAndIffTexts) {
-    EXPECT_NE(scan.SearchPathText.find(dir.Path() + "\n"), std::string::npos) << scan.SearchPathText;
+    EXPECT_NE(std::find(scan.SearchPath.begin(), scan.SearchPath.end(), dir.Path()), scan.SearchPath.end());
     TSymbolScan iff = ScanSymbols("IFF \"x.iff\" {}", main);
     EXPECT_FALSE(iff.Scanned);
     EXPECT_FALSE(iff.Symbols);
     TSymbolScan broken = ScanSymbols("mission m; var a a;", main);
     EXPECT_TRUE(broken.Scanned);
     EXPECT_FALSE(broken.Symbols);
-    EXPECT_TRUE(broken.SearchPathText.empty());
+    EXPECT_TRUE(broken.SearchPath.empty());
 }
 
 TEST_F(TScanFixture, DeclarationInAnIncludedFileOpensItAtItsLine) {
