@@ -601,7 +601,8 @@ void TCompiler::IncludeUnit(const std::string& name) {
     std::string key;
     if (!MayNestUnit() || !ResolveInclude(name, "file", file, key)) return;
     IncludedFiles().Add(key);
-    const std::string text = ReadFileBytes(file);
+    std::string text;
+    if (!ReadUnitText || !ReadUnitText(file, text)) text = ReadFileBytes(file);
     if (Files) Files->AddInput(file);
 
     TCompiler nested(symbols_, rooms_, defines_, killBoard_, includedFiles_);

@@ -87,6 +87,9 @@ struct TCompilerOptions {
     TDiagnosticProc OnDiagnostic;
     // When set, every file the build reads and writes is recorded there.
     TBuildFiles* Files = nullptr;
+    // When set, asked first for the text of an included unit's file (an
+    // editor's unsaved text); false reads the file.
+    std::function<bool(const std::string& file, std::string& text)> ReadUnitText;
     // Directories ending in "/", searched in order; OutputPath is empty or
     // ends in "/".
     std::vector<std::string> SearchPath;

@@ -17,7 +17,7 @@
 #include "compiler/common.h"
 #include "editor/SyntaxEdit.h"
 #include "iff/IffStrings.h"
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 #include "ide/Edit.h"
 #include "ide/IdeRules.h"
 #include "ide/PageRules.h"

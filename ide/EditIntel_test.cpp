@@ -15,7 +15,7 @@
 
 #include "editor/SyntaxEdit.h"
 #include "iff/IffStrings.h"
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 #include "ide/ProcList.h"
 #include "ide/SearchDialogs.h"
 #include "ide/WidgetTesting.h"

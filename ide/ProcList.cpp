@@ -14,7 +14,7 @@
 #include <algorithm>
 
 #include "compiler/SymbolTable.h"
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 #include "ide/Edit.h"
 #include "ide/IdeSettings.h"
 #include "platform/IniFile.h"

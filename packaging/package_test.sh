@@ -47,6 +47,8 @@ expected=(
   "./usr/lib/vexmar/docs/help/while.html"
   "./usr/bin/vexmarcc -> ../lib/vexmar/vexmarcc" "./usr/bin/vexmar-iff -> ../lib/vexmar/vexmar-iff"
   "./usr/bin/vexmar -> ../lib/vexmar/vexmar"
+  "./usr/lib/vexmar/vexmar-lsp" "./usr/bin/vexmar-lsp -> ../lib/vexmar/vexmar-lsp"
+  "./usr/share/man/man1/vexmar-lsp.1.gz" "./usr/share/vexmar/nvim/lua/vexmar.lua"
   "./usr/share/man/man1/vexmarcc.1.gz" "./usr/share/man/man1/vexmar-iff.1.gz" "./usr/share/man/man1/vexmar.1.gz"
   "./usr/share/bash-completion/completions/vexmarcc" "./usr/share/bash-completion/completions/vexmar-iff"
   "./usr/share/mime/packages/vexmar.xml" "./usr/share/applications/vexmar.desktop"
@@ -82,7 +84,8 @@ check "every installed binary finds its libraries" \
   "! ldd /usr/lib/vexmar/vexmarcc /usr/lib/vexmar/vexmar-iff /usr/lib/vexmar/vexmar /usr/lib/vexmar/linecount.so | grep 'not found'"
 check "the stripped IDE still exports the host functions to extensions" \
   "nm -D --defined-only /usr/lib/vexmar/vexmar | grep -qw extGetActiveEdit"
-for page in vexmarcc vexmar-iff vexmar; do
+check "the installed language server answers" "vexmar-lsp --version | grep -q '^vexmar-lsp '"
+for page in vexmarcc vexmar-iff vexmar vexmar-lsp; do
   check "man -w $page finds the page" "[ \"\$(man -w $page)\" = /usr/share/man/man1/$page.1.gz ]"
 done
 check "bash finds the completion by the command's name and loads it" \

@@ -14,6 +14,8 @@ if [ "${VEXMAR_MINIMAL:-0}" != 1 ]; then
   # Manual pages, the Debian package and the checks of its contents.
   packages+=(scdoc dpkg-dev file shared-mime-info desktop-file-utils bash-completion man-db
              libglib2.0-bin)
+  # The language server, and the clients that its tests drive.
+  packages+=(nlohmann-json3-dev neovim)
 fi
 if [ "${VEXMAR_WITH_FUZZ:-0}" = 1 ]; then
   packages+=(clang-16 libclang-rt-16-dev xxd)
@@ -23,6 +25,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node and npm only when the commands are missing: a Node installed from
+# elsewhere brings its own npm, which Debian's npm package would conflict with.
+if [ "${VEXMAR_MINIMAL:-0}" != 1 ]; then
+  command -v node >/dev/null 2>&1 || missing+=(nodejs)
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
+fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=()

@@ -1,10 +1,9 @@
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 
 #include <algorithm>
 
 #include "scanner/Scanner.h"
 #include "compiler/build.h"
-#include "ide/IdeRules.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Util.h"

@@ -1,4 +1,4 @@
-#include "ide/CodeIntel.h"
+#include "intel/CodeIntel.h"
 
 #include <gtest/gtest.h>
 
