@@ -104,6 +104,7 @@ std::vector<std::pair<std::string, std::string>> MessageTexts() {
         {"compiler", "\\b\\w*(Error|Fault|Refuse|Hint|Warn|Mismatch)\\w*\\s*\\(|\\bMessage\\(\\s*0\\s*,"},
         {"iffsource", "\\b\\w*(Error|Fault|Warn)\\w*\\s*\\(|\\bthrow\\s+E\\w*\\s*\\("},
         {"iff", "\\bthrow\\s+E\\w*\\s*\\("},
+        {"scanner", "\\b\\w*(Error|Fault)\\w*\\s*\\(|\\bthrow\\s+E\\w*\\s*\\("},
         {"decoder", "\\bthrow\\s+E\\w*\\s*\\(|\\bNote\\w*\\s*\\("},
         {"platform", "\\bthrow\\s+E\\w*\\s*\\("},
         {"compiler", "\\bthrow\\s+E\\w*\\s*\\("},
