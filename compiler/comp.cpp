@@ -99,8 +99,10 @@ void TCompiler::Compile() {
     try {
         CompileUnit();
     } catch (const EScanError& e) {
-        // The rest of the text is a comment or a string: nothing is left to read.
-        Error(e.what(), e.Line());
+        // The rest of the text is a comment or a string: nothing is left to
+        // read, so the error is reported without skipping to a ";" (which
+        // would read the open comment again and raise once more).
+        Report(e.what(), e.Line(), TSourceLocation::current());
     }
     if (UnitKind == ukIff) return;
     Symbols().ClearLocals();

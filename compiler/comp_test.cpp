@@ -468,4 +468,27 @@ TEST(Includes, StringReferences) {
 }
 
 }  // namespace
+// A text that ends in an open comment or string, compiled while recovering
+// from errors: the scanner's fault is reported once as the unit's error and
+// nothing escapes (recovery must not read the open comment a second time).
+TEST(Compiler, AnOpenCommentOrStringWhileRecoveringIsOneError) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"\"/*", "unterminated string"},
+        {"/*", "unterminated comment"},
+        {"mission m;\r\n/* open", "unterminated comment"},
+        {"mission m;\r\nvar x;\r\n\"open", "unterminated string"},
+    };
+    for (const auto& c : cases) {
+        TTestCompile t(false);
+        EXPECT_EQ(t.Run(c.source), "") << c.source;
+        const auto errors = std::count_if(t.Messages.begin(), t.Messages.end(), [&](const std::string& m) {
+            return m.find("ERROR: ") != std::string::npos && m.find(c.message) != std::string::npos;
+        });
+        EXPECT_EQ(errors, 1) << c.source;
+    }
+}
+
 }  // namespace vexmar
