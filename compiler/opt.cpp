@@ -39,17 +39,7 @@ TLineWords ReadWords(std::string_view line) {
   std::string_view rest = TrimView(line);
   for (std::string_view& word : words.Word) {
     if (rest.empty()) break;
-    std::size_t len;
-    if (rest[0] == '"') {
-      const std::size_t close = rest.find('"', 1);
-      len = close == std::string_view::npos ? rest.size() : close + 1;
-    } else {
-      // A blank at the front (two blanks in a row) makes the rest one word.
-      const std::size_t blank = rest.find(' ');
-      len = blank == std::string_view::npos || blank == 0 ? rest.size() : blank;
-    }
-    word = rest.substr(0, len);
-    rest.remove_prefix(std::min(len + 1, rest.size()));
+    word = TakeWord(rest);
     if (word[0] == '"') word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view();
   }
   return words;

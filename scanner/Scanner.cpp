@@ -620,22 +620,27 @@ int PosFrom(std::string_view sub, std::string_view s, int start) {
   return start == 0 ? position - 1 : position;
 }
 
+std::string_view TakeWord(std::string_view& rest) {
+  std::size_t len;
+  if (rest[0] == '"') {
+    const std::size_t close = rest.find('"', 1);
+    len = close == std::string_view::npos ? rest.size() : close + 1;
+  } else {
+    // A blank at the front (two blanks in a row) makes the rest one word.
+    const std::size_t blank = rest.find(' ');
+    len = blank == std::string_view::npos || blank == 0 ? rest.size() : blank;
+  }
+  const std::string_view word = rest.substr(0, len);
+  rest.remove_prefix(std::min(len + 1, rest.size()));
+  return word;
+}
+
 std::string GetWord(std::string_view s, int n) {
   std::string_view rest = TrimView(s);
   std::string_view word;
   for (int i = 0; i <= n; ++i) {
     if (rest.empty()) return {};
-    std::size_t len;
-    if (rest[0] == '"') {
-      const std::size_t close = rest.find('"', 1);
-      len = close == std::string_view::npos ? rest.size() : close + 1;
-    } else {
-      // A blank at the front (two blanks in a row) makes the rest one word.
-      const std::size_t blank = rest.find(' ');
-      len = blank == std::string_view::npos || blank == 0 ? rest.size() : blank;
-    }
-    word = rest.substr(0, len);
-    rest.remove_prefix(std::min(len + 1, rest.size()));
+    word = TakeWord(rest);
   }
   if (!word.empty() && word[0] == '"')
     word = word.size() >= 2 ? word.substr(1, word.size() - 2) : std::string_view();

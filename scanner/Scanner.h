@@ -219,6 +219,9 @@ std::optional<std::int32_t> TryStrToIntEx(std::string_view text) noexcept;
 // Position (1-based) of the first occurrence of sub in s at or after start;
 // 0 when there is none. A start of 0 searches from 1 and returns one less.
 int PosFrom(std::string_view sub, std::string_view s, int start);
+// Takes the next word off the front of `rest` (not empty), as GetWord counts
+// words: up to a single blank, a word in double quotes whole with its quotes.
+std::string_view TakeWord(std::string_view& rest);
 // Word n (from 0) of s, words separated by single blanks; a word in double
 // quotes is taken whole and returned without them; empty past the end.
 std::string GetWord(std::string_view s, int n);
