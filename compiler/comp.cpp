@@ -6,6 +6,7 @@
 #include "compiler/special_path.h"
 #include "iff/IffStrings.h"
 #include "iff/crc32.h"
+#include "iffsource/IffTextWriter.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Util.h"
@@ -140,6 +141,8 @@ void TCompiler::CompileUnit() {
         default: Mismatch("unit", first); break;
     }
     UnitName = NextToken();
+    // The name becomes the output file's name between quotes in the linked text.
+    if (!IsStringLiteral(UnitName)) Mismatch("<Identifier>", UnitName);
     ExpectSemicolon();
     CompileDeclarations();
 }

@@ -468,6 +468,15 @@ TEST(Includes, StringReferences) {
 }
 
 }  // namespace
+// A unit name stands between quotes as the output file's name in the linked
+// text: one that cannot is refused at the header instead of breaking the text.
+TEST(Compiler, AUnitNameThatCannotStandInQuotesIsRefused) {
+    TTestCompile t;
+    EXPECT_NE(t.Run("mission\x8c\";").find("<Identifier>"), std::string::npos);
+    TTestCompile plain;
+    EXPECT_EQ(plain.Run("mission m01a;"), "");
+}
+
 // A text that ends in an open comment or string, compiled while recovering
 // from errors: the scanner's fault is reported once as the unit's error and
 // nothing escapes (recovery must not read the open comment a second time).

@@ -10,6 +10,7 @@
 #include "compiler/comp.h"
 #include "compiler/common.h"
 #include "compiler/special_path.h"
+#include "iffsource/IffTextWriter.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Util.h"
@@ -151,6 +152,15 @@ void CmdSetOutputPath(TCompiler& c) {
     c.ExpectSemicolon();
 }
 
+// A value that the linked text writes between quotes, where it has no escapes:
+// one that cannot stand there is refused here, at its line.
+std::string QuotedValue(TCompiler& c) {
+    std::string value = c.ParseConstant(TConstantMode::AnyText);
+    if (IsStringLiteral(value)) return value;
+    c.Mismatch("<string value>", value);
+    return {};
+}
+
 void CmdName(TCompiler& c) {
     c.Expect(":", true);
     const std::string value = c.ParseConstant(TConstantMode::AnyText);
@@ -164,7 +174,7 @@ void CmdName(TCompiler& c) {
 
 void CmdSector(TCompiler& c) {
     c.Expect(":", true);
-    c.SectorName = c.ParseConstant(TConstantMode::AnyText);
+    c.SectorName = QuotedValue(c);
     c.ExpectSemicolon();
 }
 
@@ -211,21 +221,21 @@ void CmdSetKillBoard(TCompiler& c) {
 void CmdSetRooms(TCompiler& c) {
     c.Expect("(", true);
     c.Rooms().clear();
-    ReadList(c, [&] { c.Rooms().push_back(c.ParseConstant(TConstantMode::AnyText)); });
+    ReadList(c, [&] { c.Rooms().push_back(QuotedValue(c)); });
     c.Expect(")", true);
     c.ExpectSemicolon();
 }
 
 void CmdGfProc(TCompiler& c) {
     c.Expect(":", true);
-    c.Data.GfProc = c.ParseConstant(TConstantMode::AnyText);
+    c.Data.GfProc = QuotedValue(c);
     c.Hint(c.Data.GfProc);
     c.ExpectSemicolon();
 }
 
 void CmdMainProc(TCompiler& c) {
     c.Expect(":", true);
-    c.Data.MainProc = c.ParseConstant(TConstantMode::AnyText);
+    c.Data.MainProc = QuotedValue(c);
     c.Hint(c.Data.MainProc);
     c.ExpectSemicolon();
 }

@@ -89,6 +89,11 @@ TEST(Preprocessor, Errors) {
         {"var a;\n#ERROR(\"stop here\");", "stop here", 2},
         {"const C = \"boom\";\n#error(C);", "boom", 2},
         {"#SETKILLBOARD(1 2);", "expected \")\" but found \"2\"", 1},
+        // Values written between quotes in the linked text must be able to stand there.
+        {"#SECTOR: \xe1\";", "expected \"<string value>\" but found \"\xe1\"\"", 1},
+        {"#SETROOMS(\"a.rom\", \xe1\");", "expected \"<string value>\" but found \"\xe1\"\"", 1},
+        {"#GFPROC: \xe1\";", "expected \"<string value>\" but found \"\xe1\"\"", 1},
+        {"#MAINPROC: \xe1\";", "expected \"<string value>\" but found \"\xe1\"\"", 1},
     };
     for (const Case& k : cases) {
         TTestCompile t;
