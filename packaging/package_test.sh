@@ -82,8 +82,9 @@ check "vexmar-iff builds the texts back into the same bytes" \
   "(cd out && vexmar-iff build demo.mis.pas demo.iff.pas -o../rebuilt >/dev/null) && cmp out/demo.mis rebuilt/demo.mis && cmp out/demo.iff rebuilt/demo.iff"
 check "every installed binary finds its libraries" \
   "! ldd /usr/lib/vexmar/vexmarcc /usr/lib/vexmar/vexmar-iff /usr/lib/vexmar/vexmar /usr/lib/vexmar/linecount.so | grep 'not found'"
+# grep reads all of nm's output: quitting at the first match would end nm with SIGPIPE.
 check "the stripped IDE still exports the host functions to extensions" \
-  "nm -D --defined-only /usr/lib/vexmar/vexmar | grep -qw extGetActiveEdit"
+  "nm -D --defined-only /usr/lib/vexmar/vexmar | grep -w extGetActiveEdit >/dev/null"
 check "the installed language server answers" "vexmar-lsp --version | grep -q '^vexmar-lsp '"
 for page in vexmarcc vexmar-iff vexmar vexmar-lsp; do
   check "man -w $page finds the page" "[ \"\$(man -w $page)\" = /usr/share/man/man1/$page.1.gz ]"
