@@ -1,5 +1,7 @@
 #include "compiler/comp.h"
 
+#include <utility>
+
 #include "compiler/DepFile.h"
 #include "compiler/common.h"
 #include "compiler/opt.h"
@@ -103,6 +105,7 @@ void TCompiler::Compile() {
         // The rest of the text is a comment or a string: nothing is left to
         // read, so the error is reported without skipping to a ";" (which
         // would read the open comment again and raise once more).
+        scanFaultReported_ = true;
         Report(e.what(), e.Line(), TSourceLocation::current());
     }
     if (UnitKind == ukIff) return;
@@ -220,12 +223,19 @@ void TCompiler::Report(const std::string& text, std::int32_t line, const TSource
 }
 
 void TCompiler::SkipToSemicolon() {
-    for (;;) {
-        const TTokenKind kind = PeekKind();
-        if (kind == tkSemicolon || kind == tkEndOfText) return;
-        const std::int32_t before = scanner_->Position();
-        NextToken();
-        if (scanner_->Position() == before) return;  // a scanner that cannot move on
+    try {
+        for (;;) {
+            const TTokenKind kind = PeekKind();
+            if (kind == tkSemicolon || kind == tkEndOfText) return;
+            const std::int32_t before = scanner_->Position();
+            NextToken();
+            if (scanner_->Position() == before) return;  // a scanner that cannot move on
+        }
+    } catch (const EScanError& e) {
+        // Skipping ran into an open comment or string: nothing is left to
+        // skip to, and the fault is reported once however often it is met.
+        if (std::exchange(scanFaultReported_, true)) return;
+        Report(e.what(), e.Line(), TSourceLocation::current());
     }
 }
 

@@ -346,6 +346,9 @@ private:
     std::optional<TErrorPlace>* lastError_;
     std::unique_ptr<TScanner> scanner_;
     int nesting_ = 0;
+    // Set once the scanner's fault (an open comment or string) was reported:
+    // the rest of the text can only raise it again.
+    bool scanFaultReported_ = false;
 };
 
 }  // namespace vexmar

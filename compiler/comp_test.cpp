@@ -498,6 +498,14 @@ TEST(Compiler, AnOpenCommentOrStringWhileRecoveringIsOneError) {
         });
         EXPECT_EQ(errors, 1) << c.source;
     }
+    // Finish reports a function without a body and skips on: the open
+    // comment at the end is still one error, and nothing escapes.
+    TTestCompile t(false);
+    EXPECT_EQ(t.Run("mission m;\r\nfunction P;\r\n/* open"), "");
+    EXPECT_EQ(t.Finish(), "");
+    EXPECT_EQ(std::count_if(t.Messages.begin(), t.Messages.end(),
+                            [](const std::string& m) { return m.find("ERROR: unterminated comment") != std::string::npos; }),
+              1);
 }
 
 }  // namespace vexmar
