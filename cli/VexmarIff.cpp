@@ -89,17 +89,21 @@ TDiagnostic FileDiagnostic(TSeverity severity, const std::string& file, std::str
 
 void DecodeOne(const TToolCommand& command, const std::string& file, std::ostream& out,
                TDiagnosticWriter& diagnostics) {
-    TCheckedDecode decoded = DecodeIffFileChecked(file, command.Decode);
-    const std::string& text = decoded.Text;
+    // The text goes through a spool file: it can be far larger than the file,
+    // and only a decode that ran to its end may reach the output.
+    TSpoolFile spool;
+    TCheckedDecode decoded = DecodeIffFileChecked(file, command.Decode, spool);
     for (const std::string& note : decoded.Notes)
         diagnostics.Write(FileDiagnostic(TSeverity::Warning, file, "the text does not rebuild the same bytes: " + note));
     if (!decoded.Warning.empty()) diagnostics.Write(FileDiagnostic(TSeverity::Warning, file, decoded.Warning));
     if (command.ToOutput) {
-        out << text;
+        spool.CopyTo([&out](std::string_view block) { out.write(block.data(), static_cast<std::streamsize>(block.size())); });
         return;
     }
-    WriteFileAtomic(file + ".pas", text);
-    if (!command.Options.Quiet) out << "wrote " << file << ".pas (" << FormatThousands(text.size()) << " bytes)\n";
+    TAtomicFile target(file + ".pas");
+    spool.CopyTo([&target](std::string_view block) { target.Write(block); });
+    target.Commit();
+    if (!command.Options.Quiet) out << "wrote " << file << ".pas (" << FormatThousands(spool.Size()) << " bytes)\n";
 }
 
 void BuildOne(const TToolCommand& command, const std::string& file, std::ostream& out) {

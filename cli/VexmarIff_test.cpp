@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestDir.h"
+#include "platform/Util.h"
 
 namespace vexmar {
 namespace {
@@ -165,6 +166,29 @@ TEST_F(VexmarIffTest, FailuresSayWhyAndWriteNothing) {
     ASSERT_EQ(::chdir(here.c_str()), 0);
     EXPECT_FALSE(FileExists(folder + ".pas"));
     EXPECT_EQ(ReadFileBytes(self), "IFF \"self.txt\" { form MISN { } }");
+}
+
+// A decode that fails after more text than one streamed block leaves no
+// output behind: no text file, no sibling of it, nothing on standard output.
+TEST_F(VexmarIffTest, AFailureLateInALongTextWritesNothing) {
+    std::string values;
+    for (std::uint32_t i = 0; i < 100000; ++i) values += Le32(i);
+    const std::string bytes = Form("MISN", Chunk("LONG", values) + "CUT_" + Be32(9));
+    const std::string file = dir_.Write("long.mis", bytes);
+    const std::string error = "vexmar-iff: " + file + ": Read beyond end of file at offset " +
+                              HexText(static_cast<std::uint64_t>(bytes.size())) + "\n";
+    for (const bool toOutput : {true, false}) {
+        std::vector<std::string> params = {"decode", "-m999999", file};
+        if (toOutput) params.push_back("-");
+        EXPECT_EQ(Run(params), 1);
+        EXPECT_EQ(err_.str(), error);
+        EXPECT_EQ(out_.str(), "");
+    }
+    for (const std::string& folder : {dir_.Path(), TempDir()}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path() != file && entry.path() != std::filesystem::path(TempDir()).parent_path()) ADD_FAILURE() << entry.path();
+        }
+    }
 }
 
 // Every decoded text is built in memory and compared with its file; a text

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <optional>
 
 #include "decoder/DecodedText.h"
 #include "iff/IffId.h"
 #include "iff/IffReader.h"
 #include "iffsource/IffCompiler.h"
+#include "scanner/Scanner.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Util.h"
@@ -72,11 +74,67 @@ std::string ElementName(const TIffElement& element) {
     return IsTextChunkId(id) ? "chunk \"" + id + "\"" : "chunk $" + HexText(element.Id, 8);
 }
 
+// The line the scanner stands at before it reads the last token of `text`:
+// the compile of `text` read that token, or saw the end of the text, only if
+// its line reached this one.
+std::int32_t LineBeforeLastToken(std::string_view text) {
+    std::unique_ptr<TScanner> scanner = CreateScanner();
+    scanner->SetLineMarkers(true);
+    scanner->SetRaiseFaults(false);
+    scanner->SetText(text);
+    std::string token;
+    std::int32_t before = scanner->Line();
+    for (;;) {
+        const std::int32_t line = scanner->Line();
+        scanner->NextToken(token);
+        if (scanner->TokenKind() == tkEndOfText) return before;
+        before = line;
+    }
+}
+
+// A text that does not build mostly fails early; growing prefixes find that
+// without preparing the whole text, and cost a buildable text little.
+std::optional<std::string> EarlyBuildError(std::string_view text) {
+    constexpr std::size_t kFirstPrefix = std::size_t{1} << 16, kGrowth = 16;
+    for (std::size_t cut = kFirstPrefix; cut <= text.size() / 8; cut *= kGrowth)
+        if (auto error = PrefixBuildError(text, cut)) return error;
+    return std::nullopt;
+}
+
 }  // namespace
+
+// The lines before the cut are taken only when they hold no block comment and
+// no line marker: the prepared prefix is then the start of the prepared text; tokens that end
+// before the last one are then those of the whole text, and an error at a
+// line before the last token's comes from them alone, as it would in the
+// whole text. Empty when the prefix cannot tell.
+std::optional<std::string> PrefixBuildError(std::string_view text, std::size_t cut) {
+    if (cut == 0 || cut > text.size()) return std::nullopt;
+    cut = text.rfind('\n', cut - 1);
+    if (cut == std::string_view::npos) return std::nullopt;
+    const std::string_view prefix = text.substr(0, cut + 1);
+    if (prefix.find("/*") != std::string_view::npos || prefix.find("##") != std::string_view::npos) return std::nullopt;
+    try {
+        TIffCompiler compiler;
+        compiler.OnOutput = [](const std::string&, const std::string&) {};
+        compiler.CompileText(prefix);
+    } catch (const EIffCompiler& e) {
+        // An error at the end of the prefix needs no scan to be refused.
+        const auto lines = static_cast<std::int64_t>(std::count(prefix.begin(), prefix.end(), '\n'));
+        if (e.Line > 0 && e.Line < lines - 1 && e.Line < LineBeforeLastToken(prefix)) return e.what();
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
 
 TDecodeCheck CheckDecodedText(std::string_view text, std::string_view file) {
     TDecodeCheck check;
     check.FileSize = Length(file);
+    if (auto error = EarlyBuildError(text)) {
+        check.Same = false;
+        check.BuildError = std::move(*error);
+        return check;
+    }
     std::string built;
     int outputs = 0;
     try {
@@ -151,6 +209,20 @@ TCheckedDecode DecodeIffFileChecked(const std::string& fileName, const TIffDecod
     const std::string data = ReadFileBytes(fileName);
     result.Text = DecodeIff(data, NormalizeSeparators(fileName), settings, &result.Notes);
     result.Warning = DecodeCheckWarning(CheckDecodedText(result.Text, data), settings.Exact);
+    return result;
+}
+
+}  // namespace vexmar
+
+namespace vexmar {
+
+TCheckedDecode DecodeIffFileChecked(const std::string& fileName, const TIffDecodeSettings& settings, TSpoolFile& spool) {
+    constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    TCheckedDecode result;
+    const std::string data = ReadFileBytes(fileName);
+    DecodeIffStream(data, NormalizeSeparators(fileName), settings, [&spool](std::string_view block) { spool.Write(block); },
+                    kBlockSize, &result.Notes);
+    result.Warning = DecodeCheckWarning(CheckDecodedText(spool.View(), data), settings.Exact);
     return result;
 }
 

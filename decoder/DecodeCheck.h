@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "decoder/iffd.h"
+#include "platform/Files.h"
 
 namespace vexmar {
 
@@ -24,6 +26,11 @@ struct TDecodeCheck {
 
 // Builds `text` in memory and compares what it gives with `file`.
 TDecodeCheck CheckDecodedText(std::string_view text, std::string_view file);
+
+// The build error of the whole `text` as its first `cut` bytes (whole lines of
+// them) already tell it; empty when they cannot tell for certain. The check
+// tries growing starts of a long text before it builds the whole of it.
+std::optional<std::string> PrefixBuildError(std::string_view text, std::size_t cut);
 
 // The first offset of `file` that `built` does not give back, -1 when they are
 // equal. Elements are compared in file order, so a form's size field that only
@@ -51,5 +58,8 @@ struct TCheckedDecode {
 // Reads the file once (EPlatform when it cannot), decodes it as DecodeIffFile
 // does and checks the text.
 TCheckedDecode DecodeIffFileChecked(const std::string& fileName, const TIffDecodeSettings& settings);
+// The same with the text written into `spool` instead of Text, so that a large
+// text never lies whole in memory.
+TCheckedDecode DecodeIffFileChecked(const std::string& fileName, const TIffDecodeSettings& settings, TSpoolFile& spool);
 
 }  // namespace vexmar

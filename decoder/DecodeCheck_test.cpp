@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "iff/IffTesting.h"
+#include "iffsource/IffCompiler.h"
 #include "platform/Files.h"
 #include "platform/TestDir.h"
 
@@ -69,6 +72,63 @@ TEST(DecodeCheck, TextsThatDoNotBuildTheFile) {
     // A missing side file is one too: nothing is built in its place.
     check = CheckDecodedText("IFF \"x\" { FORM \"PICT\" { CHUNK \"BIGC\" { file \"/nonexistent/_BIGC_C\" } } }", "FORM");
     EXPECT_EQ(check.BuildError, "[error] line 1: Couldn't find file /nonexistent/_BIGC_C");
+}
+
+// The error of the whole text, compiled as it is.
+std::string WholeTextError(std::string_view text) {
+    try {
+        TIffCompiler compiler;
+        compiler.OnOutput = [](const std::string&, const std::string&) {};
+        compiler.CompileText(text);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// A text long enough that the check first tries its start: a chunk of
+// 60,000 value lines, some of them replaced.
+std::string LongText(const std::vector<std::pair<std::size_t, std::string>>& replaced) {
+    std::vector<std::string> lines = {"IFF \"x.iff\"", "{", "  FORM \"MISN\"", "  {", "    CHUNK \"DATA\"", "    {"};
+    lines.resize(lines.size() + 60000, "      long 7");
+    for (const auto& [at, line] : replaced) lines[at] = line;
+    for (const char* end : {"    }", "  }", "}"}) lines.push_back(end);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+// The start of a text tells its build error only where the rest cannot change
+// it; everywhere the check reports what the whole text gives.
+TEST(DecodeCheck, ALongTextFailsAsAWhole) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, std::string>> replaced;
+    };
+    std::vector<Case> cases = {
+        {"a quote left open after the error", {{10, "      cstring \" !\"#$%&'()*<\""}}},
+        {"a string that closes far on", {{10, "      cstring \"abc"}, {30000, "      long 1\""}}},
+        {"a string that never closes", {{10, "      cstring \"abc"}}},
+        {"a comment that closes far on", {{10, "      /* long 1"}, {30000, "      */"}}},
+        {"a line number set by the text", {{8, "      ##00001 long 1"}, {20, "      long x"}}},
+        {"an error far on", {{50000, "      long x"}}},
+        {"no error", {}},
+    };
+    // Errors and open strings around the end of the first part tried.
+    for (std::size_t at = 4670; at < 4700; at += 3) {
+        cases.push_back({"an error near the cut", {{at, "      long x"}}});
+        cases.push_back({"a string opened near the cut", {{at, "      cstring \"abc"}}});
+        cases.push_back({"an error after a string opened near the cut", {{at, "      cstring \"a"}, {at + 2, "\" long x"}}});
+    }
+    for (const Case& c : cases) {
+        const std::string text = LongText(c.replaced);
+        ASSERT_GT(text.size(), std::size_t{8} << 16);
+        const std::string error = WholeTextError(text);
+        const std::string at = c.replaced.empty() ? "" : std::to_string(c.replaced[0].first);
+        const TDecodeCheck check = CheckDecodedText(text, "FORM");
+        EXPECT_EQ(check.BuildError, error) << c.name << " " << at;
+        EXPECT_EQ(check.Same, false) << c.name << " " << at;
+    }
 }
 
 // The check builds in memory: no output file, no temporary text.

@@ -84,6 +84,8 @@ public:
     TIffDecoderRun(std::string_view data, const TIffDecodeSettings& settings, std::vector<std::string>* notes)
         : bytes_(data), data_(data), settings_(settings), out_(settings.Exact), notes_(notes) {}
 
+    void StreamTo(const TIffTextWriter::TBlockSink& sink, std::size_t blockSize) { out_.Out().StreamTo(sink, blockSize); }
+
     std::string Run(std::string_view fileName) {
         out_.Out().OpenIff(fileName);
         TIffScan scan(data_);
@@ -102,6 +104,7 @@ public:
         CloseFormsBefore(-1);
         if (cursor_ != bytes_.Size()) Note("bytes after the last element at offset " + HexText(cursor_));
         out_.Out().Close();
+        out_.Out().Flush();
         return std::move(out_.Text());
     }
 
@@ -248,6 +251,13 @@ private:
 std::string DecodeIff(std::string_view data, std::string_view fileName, const TIffDecodeSettings& settings,
                       std::vector<std::string>* notes) {
     return TIffDecoderRun(data, settings, notes).Run(fileName);
+}
+
+void DecodeIffStream(std::string_view data, std::string_view fileName, const TIffDecodeSettings& settings,
+                     const TIffTextWriter::TBlockSink& sink, std::size_t blockSize, std::vector<std::string>* notes) {
+    TIffDecoderRun run(data, settings, notes);
+    run.StreamTo(sink, blockSize);
+    run.Run(fileName);
 }
 
 std::string DecodeIffFile(const std::string& fileName, const TIffDecodeSettings& settings, std::vector<std::string>* notes) {

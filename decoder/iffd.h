@@ -33,6 +33,12 @@ struct TIffDecodeSettings {
 // bytes after the last element, ...); empty when it rebuilds byte for byte.
 std::string DecodeIff(std::string_view data, std::string_view fileName, const TIffDecodeSettings& settings,
                       std::vector<std::string>* notes = nullptr);
+// As DecodeIff, handing the text to `sink` in blocks of about `blockSize`
+// bytes, each ending with a whole line, so that the text is never held whole.
+// After an error the blocks already handed over are not a complete text.
+void DecodeIffStream(std::string_view data, std::string_view fileName, const TIffDecodeSettings& settings,
+                     const TIffTextWriter::TBlockSink& sink, std::size_t blockSize,
+                     std::vector<std::string>* notes = nullptr);
 // Reads the file once (EPlatform when it cannot) and decodes it; the IFF line
 // names the file as given, with "/" separators.
 std::string DecodeIffFile(const std::string& fileName, const TIffDecodeSettings& settings,

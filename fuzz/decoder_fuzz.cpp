@@ -4,7 +4,8 @@
 // A decode ends with a text or with EIffReader / EIffDecoder. An exact text of
 // which the decoder notes nothing must compile back to the very bytes. The
 // check after every decode agrees with a plain comparison and names an offset
-// inside the files it compared.
+// inside the files it compared, and the start of a text tells no other build
+// error than the whole text.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -44,11 +45,17 @@ void CheckTheCheck(const std::string& text, std::string_view bytes, bool exact) 
     TIffCompiler compiler;
     compiler.OnOutput = [&](const std::string& stream, const std::string&) { built = stream; };
     bool builds = true;
+    std::string error;
     try {
         compiler.CompileText(text);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         builds = false;
+        error = e.what();
     }
+    // The start of the text, cut anywhere, names the whole text's error or nothing.
+    for (std::size_t cut = 1; cut < text.size(); cut += 1 + cut / 2)
+        if (auto early = PrefixBuildError(text, cut); early && *early != error)
+            fuzz::Fail("the text's start tells " + *early + " for " + error + "\n" + text);
     if (check.Same != (builds && built == bytes)) fuzz::Fail("the check disagrees with the comparison\n" + text);
     if (check.Same != DecodeCheckWarning(check, exact).empty()) fuzz::Fail("a warning that does not fit the check");
     if (!check.Same && builds &&

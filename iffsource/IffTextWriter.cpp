@@ -64,6 +64,19 @@ void TIffTextWriter::End() {
     ++lines_;
     if (onLine_) onLine_(std::string_view(text_).substr(lineStart_));
     text_.append("\r\n");
+    if (sink_ && text_.size() >= blockSize_) Flush();
+}
+
+void TIffTextWriter::StreamTo(TBlockSink sink, std::size_t blockSize) {
+    sink_ = std::move(sink);
+    blockSize_ = blockSize;
+}
+
+void TIffTextWriter::Flush() {
+    if (!sink_ || text_.empty()) return;
+    sink_(text_);
+    text_.clear();  // keeps its capacity for the next block
+    lineStart_ = 0;
 }
 
 void TIffTextWriter::End(std::string_view comment) {

@@ -22,6 +22,8 @@ class TIffTextWriter {
 public:
     // Told of every finished line, without its line end.
     using TLineHook = std::function<void(std::string_view line)>;
+    // Takes a block of finished lines, with their line ends.
+    using TBlockSink = std::function<void(std::string_view block)>;
 
     // Beyond this many open IFF and FORM blocks the indentation stays put, so
     // a text of nothing but nested form headers cannot grow with the square of
@@ -37,6 +39,12 @@ public:
     std::string& Text() { return text_; }
     // Lines finished so far.
     std::size_t Lines() const { return lines_; }
+
+    // Streams the text: whenever the finished lines fill `blockSize` bytes they
+    // go to `sink` and the text starts empty again, so a long text never lies
+    // whole in memory. Flush hands over what is left.
+    void StreamTo(TBlockSink sink, std::size_t blockSize);
+    void Flush();
 
     // Blocks: a header line, "{" on a line of its own, and what follows one
     // level (two spaces) deeper; Close writes the "}" one level out.
@@ -93,6 +101,8 @@ private:
 
     std::string& text_;
     TLineHook onLine_;
+    TBlockSink sink_;
+    std::size_t blockSize_ = 0;
     std::size_t lineStart_ = 0;
     std::size_t lines_ = 0;
     int outer_ = 0;  // open IFF and FORM blocks

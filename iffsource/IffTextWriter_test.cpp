@@ -169,5 +169,37 @@ TEST(IffTextWriter, QuotedStringsCompileBackToTheirBytes) {
     }
 }
 
+TEST(IffTextWriter, StreamsWholeLinesInBlocks) {
+    auto write = [](TIffTextWriter& w) {
+        w.OpenIff("m.mis");
+        w.OpenForm("MISN");
+        for (int i = 0; i < 500; ++i) w.Long(i, i % 7 == 0 ? "seventh" : "");
+        w.Close();
+        w.Close();
+    };
+    std::string whole;
+    TIffTextWriter plain(whole);
+    write(plain);
+    for (const std::size_t blockSize : {1, 64, 1000, 100000}) {
+        std::string text, streamed;
+        std::vector<std::size_t> sizes;
+        TIffTextWriter w(text);
+        w.StreamTo(
+            [&](std::string_view block) {
+                EXPECT_TRUE(block.ends_with("\r\n")) << blockSize;
+                sizes.push_back(block.size());
+                streamed += block;
+            },
+            blockSize);
+        write(w);
+        w.Flush();
+        EXPECT_EQ(streamed, whole) << blockSize;
+        EXPECT_EQ(text, "") << blockSize;
+        EXPECT_EQ(w.Lines(), plain.Lines());
+        // Every block but the last fills the block size.
+        for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_GE(sizes[i], blockSize);
+    }
+}
+
 }  // namespace
 }  // namespace vexmar

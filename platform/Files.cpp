@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,30 +98,108 @@ std::string ReadFileBytes(const std::string& path) {
     }
 }
 
-void WriteFileAtomic(const std::string& requested, std::string_view data) {
-    const std::string path = ReplacedFile(requested);
-    if (path.empty()) Fail("cannot write file ", "\"\"", ENOENT);
-    struct stat st;
-    const bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && S_ISDIR(st.st_mode)) Fail("cannot write file ", path, EISDIR);
-    if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(path, data);
+void WriteFileAtomic(const std::string& path, std::string_view data) {
+    TAtomicFile file(path);
+    file.Write(data);
+    file.Commit();
+}
 
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    {
-        TDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (fd.Get() < 0) Fail("cannot write file ", path, errno);
-        int error = WriteAll(fd.Get(), data);
-        if (const int closeError = fd.Close(); error == 0) error = closeError;
-        if (error != 0) {
-            ::unlink(temp.c_str());
-            Fail("cannot write file ", path, error);
-        }
-    }
-    if (exists) ::chmod(temp.c_str(), st.st_mode & 07777);  // keep the file's mode
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+// --- TAtomicFile ------------------------------------------------------------
+
+TAtomicFile::TAtomicFile(const std::string& requested) : path_(ReplacedFile(requested)) {
+    if (path_.empty()) Fail("cannot write file ", "\"\"", ENOENT);
+    struct stat st;
+    const bool exists = ::stat(path_.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) Fail("cannot write file ", path_, EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) return;  // written in place at Commit
+    keepMode_ = exists;
+    mode_ = st.st_mode & 07777;
+    sibling_ = path_ + ".tmp" + std::to_string(::getpid());
+    fd_ = ::open(sibling_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd_ < 0) {
         const int error = errno;
-        ::unlink(temp.c_str());
-        Fail("cannot write file ", path, error);
+        sibling_.clear();
+        Fail("cannot write file ", path_, error);
+    }
+}
+
+TAtomicFile::~TAtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!sibling_.empty()) ::unlink(sibling_.c_str());
+}
+
+void TAtomicFile::Abandon(int error) {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!sibling_.empty()) ::unlink(std::exchange(sibling_, {}).c_str());
+    Fail("cannot write file ", path_, error);
+}
+
+void TAtomicFile::Write(std::string_view data) {
+    if (sibling_.empty()) {
+        inPlace_.append(data);
+        return;
+    }
+    if (const int error = WriteAll(fd_, data)) Abandon(error);
+}
+
+void TAtomicFile::Commit() {
+    if (sibling_.empty()) return WriteInPlace(path_, inPlace_);
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0) Abandon(errno);
+    if (keepMode_) ::chmod(sibling_.c_str(), mode_);  // keep the file's mode
+    if (std::rename(sibling_.c_str(), path_.c_str()) != 0) Abandon(errno);
+    sibling_.clear();
+}
+
+// --- TSpoolFile -------------------------------------------------------------
+
+TSpoolFile::TSpoolFile() : dir_(TempDir()) {
+    fd_ = ::open(dir_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd_ >= 0) return;
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = dir_ + "spool-XXXXXX";
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) Fail("cannot write file ", dir_, errno);
+    ::unlink(name.c_str());
+}
+
+TSpoolFile::~TSpoolFile() {
+    Unmap();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void TSpoolFile::Unmap() {
+    if (map_) ::munmap(map_, mapped_);
+    map_ = nullptr;
+    mapped_ = 0;
+}
+
+void TSpoolFile::Write(std::string_view data) {
+    Unmap();
+    if (const int error = WriteAll(fd_, data)) Fail("cannot write file ", dir_, error);
+    size_ += data.size();
+}
+
+std::string_view TSpoolFile::View() {
+    if (size_ == 0) return {};
+    if (!map_) {
+        void* map = ::mmap(nullptr, static_cast<std::size_t>(size_), PROT_READ, MAP_SHARED, fd_, 0);
+        if (map == MAP_FAILED) Fail("cannot read file ", dir_, errno);
+        map_ = map;
+        mapped_ = static_cast<std::size_t>(size_);
+    }
+    return {static_cast<const char*>(map_), mapped_};
+}
+
+void TSpoolFile::CopyTo(const std::function<void(std::string_view)>& sink) const {
+    std::string block(std::size_t{1} << 20, '\0');
+    std::uint64_t at = 0;
+    while (at < size_) {
+        const ssize_t n = ::pread(fd_, block.data(), block.size(), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("cannot read file ", dir_, n < 0 ? errno : EIO);
+        sink(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        at += static_cast<std::uint64_t>(n);
     }
 }
 

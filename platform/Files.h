@@ -2,6 +2,8 @@
 // temporary directory and the build lock.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,58 @@ std::string ReadFileBytes(const std::string& path);
 // such as /dev/null, a FIFO) is written in place, never replaced by a file; a
 // directory is refused. Throws EPlatform "cannot write file PATH: REASON".
 void WriteFileAtomic(const std::string& path, std::string_view data);
+// A file written piece by piece that readers see whole or not at all, with the
+// rules of WriteFileAtomic: the pieces go to a sibling file that Commit renames
+// over the target; a device or FIFO target gets them all at Commit. Without
+// Commit (an error on the way) the sibling is removed and the target stays as
+// it was. Throws EPlatform "cannot write file PATH: REASON".
+class TAtomicFile {
+public:
+    explicit TAtomicFile(const std::string& path);
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    void Write(std::string_view data);
+    void Commit();
+
+private:
+    [[noreturn]] void Abandon(int error);
+    std::string path_;     // the file replaced (a symlink's target)
+    std::string sibling_;  // empty when the target is written in place
+    std::string inPlace_;  // the bytes for a device or FIFO target
+    int fd_ = -1;
+    bool keepMode_ = false;
+    unsigned mode_ = 0;
+};
+
+// A temporary file that no name leads to, in the private temporary directory:
+// a long text is written to it in blocks and read back through a mapping or
+// copied out, without lying whole in memory. It vanishes with the object.
+// Throws EPlatform "cannot write file DIR: REASON".
+class TSpoolFile {
+public:
+    TSpoolFile();
+    ~TSpoolFile();
+    TSpoolFile(const TSpoolFile&) = delete;
+    TSpoolFile& operator=(const TSpoolFile&) = delete;
+
+    void Write(std::string_view data);
+    std::uint64_t Size() const { return size_; }
+    // The whole contents, mapped read-only; valid until the next Write.
+    std::string_view View();
+    // Hands the contents to `sink` in blocks, one after another.
+    void CopyTo(const std::function<void(std::string_view)>& sink) const;
+
+private:
+    void Unmap();
+    std::string dir_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    void* map_ = nullptr;
+    std::size_t mapped_ = 0;
+};
+
 // Whether both names lead to one existing file (symlinks followed), told by
 // the file's identity, not by the names.
 bool SameFile(const std::string& a, const std::string& b);

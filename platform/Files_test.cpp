@@ -90,6 +90,51 @@ TEST(Files, AtomicWriteReplacesTheWholeFile) {
     EXPECT_EQ(names, (std::vector<std::string>{"out.bin", "taken"}));
 }
 
+TEST(Files, AtomicFileAppearsOnlyWhenCommitted) {
+    TTestDir dir;
+    const std::string path = dir.Write("out.txt", "old");
+    {
+        TAtomicFile file(path);
+        file.Write("new ");
+        EXPECT_EQ(ReadFileBytes(path), "old");
+    }  // never committed: the old file stays, the sibling goes
+    EXPECT_EQ(ReadFileBytes(path), "old");
+    TAtomicFile file(path);
+    file.Write("new ");
+    file.Write("text");
+    file.Commit();
+    EXPECT_EQ(ReadFileBytes(path), "new text");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"out.txt"});
+}
+
+TEST(Files, SpoolFileKeepsItsBytesWithoutAName) {
+    TTestDir dir;
+    TScopedEnv tmp("TMPDIR", dir.Path());
+    std::string expected;
+    {
+        TSpoolFile spool;
+        EXPECT_EQ(spool.View(), "");
+        for (int i = 0; i < 3000; ++i) {
+            const std::string block = std::to_string(i) + std::string(700, static_cast<char>('a' + i % 26));
+            spool.Write(block);
+            expected += block;
+            if (i == 10) {
+                EXPECT_EQ(spool.View(), expected);  // a later write maps again
+            }
+        }
+        EXPECT_EQ(spool.Size(), expected.size());
+        EXPECT_EQ(spool.View(), expected);
+        std::string copied;
+        spool.CopyTo([&copied](std::string_view block) { copied += block; });
+        EXPECT_EQ(copied, expected);
+        for (const auto& entry : std::filesystem::directory_iterator(TempDir())) {
+            ADD_FAILURE() << entry.path();
+        }
+    }
+}
+
 // Only regular files are replaced: a FIFO (directly or behind a symlink) is
 // written in place and stays a FIFO; one without a reader, a directory and a
 // missing directory are errors that say why.
