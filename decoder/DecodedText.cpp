@@ -21,7 +21,8 @@ std::uint8_t TIffBytes::Byte(std::int64_t offset) const {
 
 std::uint32_t TIffBytes::ULong(std::int64_t offset) const {
     if (!Has(offset, 4)) Beyond(offset);
-    return LittleEndian32(data_, static_cast<std::size_t>(offset));
+    const auto* p = reinterpret_cast<const unsigned char*>(data_.data()) + offset;
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 std::int32_t TIffBytes::Long(std::int64_t offset) const { return static_cast<std::int32_t>(ULong(offset)); }
@@ -58,12 +59,13 @@ std::string_view TIffBytes::CString(std::int64_t offset, std::int64_t limit) con
 namespace {
 
 // round(magnitude * 10^decimals), half away from zero, on the exact value of a
-// float below 2^24: the float is M / 2^shift with an integer M below 2^24.
+// float below 2^24: the float is M / 2^shift with an integer M below 2^24,
+// taken from its bits (a subnormal has no hidden bit).
 std::uint64_t ScaledRounded(float magnitude, std::uint64_t scale) {
-    int exponent = 0;
-    double fraction = std::frexp(static_cast<double>(magnitude), &exponent);
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-    int shift = 24 - exponent;
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const int biased = static_cast<int>(bits >> 23);
+    const std::uint64_t mantissa = (bits & 0x7FFFFFu) | (biased != 0 ? 0x800000u : 0u);
+    const int shift = biased != 0 ? 150 - biased : 149;
     std::uint64_t scaled = mantissa * scale;  // below 2^34
     if (shift <= 0) return scaled << -shift;
     if (shift >= 40) return 0;  // below a half: 2 * scaled < 2^35

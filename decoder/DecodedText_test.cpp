@@ -8,6 +8,9 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "iff/IffTesting.h"
 
@@ -46,6 +49,50 @@ TEST(DecodedText, FixedFloatFormats) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FixedFloatText(c.value, c.minDecimals, c.maxDecimals), c.text) << c.value;
+}
+
+// The rounding as frexp and ldexp tell it, digit for digit: the formatter
+// reads the bits instead and must give the same texts.
+std::string FixedFloatReference(float value, int minDecimals, int maxDecimals) {
+    std::uint64_t scale = 1;
+    for (int i = 0; i < maxDecimals; ++i) scale *= 10;
+    const float magnitude = std::fabs(value);
+    if (magnitude >= 16777216.0f) return "";
+    int exponent = 0;
+    const double fraction = std::frexp(static_cast<double>(magnitude), &exponent);
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+    const int shift = 24 - exponent;
+    std::uint64_t scaled = mantissa * scale;
+    if (shift <= 0) {
+        scaled <<= -shift;
+    } else if (shift >= 40) {
+        scaled = 0;
+    } else {
+        const std::uint64_t whole = scaled >> shift, rest = scaled - (whole << shift);
+        scaled = 2 * rest >= (std::uint64_t{1} << shift) ? whole + 1 : whole;
+    }
+    std::string digits = std::to_string(scaled % scale + scale).substr(1);
+    while (static_cast<int>(digits.size()) > minDecimals && digits.back() == '0') digits.pop_back();
+    std::string text = (std::signbit(value) && scaled != 0 ? "-" : "") + std::to_string(scaled / scale);
+    return digits.empty() ? text : text + "." + digits;
+}
+
+TEST(DecodedText, FixedFloatMatchesTheExactRounding) {
+    std::vector<std::uint32_t> patterns = {0, 0x80000000u, 1, 0x007FFFFFu, 0x00800000u, 0x4B7FFFFFu, 0xCB7FFFFFu};
+    // Every float in a stride over all patterns, and values on and beside a
+    // tie of the last decimal.
+    for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) patterns.push_back(static_cast<std::uint32_t>(bits));
+    for (int i = -3000; i <= 3000; ++i)
+        for (int d : {-1, 0, 1}) {
+            const auto tie = std::bit_cast<std::uint32_t>(static_cast<float>(i) / 8.0f + 0.0625f);
+            patterns.push_back(tie + static_cast<std::uint32_t>(d));
+        }
+    for (std::uint32_t bits : patterns) {
+        const float value = std::bit_cast<float>(bits);
+        if (!std::isfinite(value) || std::fabs(value) >= 16777216.0f) continue;
+        for (auto [least, most] : {std::pair{1, 2}, std::pair{2, 3}, std::pair{0, 3}, std::pair{0, 0}})
+            ASSERT_EQ(FixedFloatText(value, least, most), FixedFloatReference(value, least, most)) << bits;
+    }
 }
 
 TEST(DecodedText, ExactFloatTexts) {

@@ -28,6 +28,7 @@ struct TRecipe {
     bool Repeats = false;        // records one after another while 4 bytes remain
     bool ResetsContext = false;  // the context returns to none afterwards
     bool GuessRest = false;      // the bytes after the fields follow the guessing rules
+    std::uint32_t Id = 0;        // Chunk as a number, filled in once
 };
 
 constexpr TFieldSpec L(std::string_view label = {}) { return {TField::Long, label}; }
@@ -95,7 +96,11 @@ std::vector<TRecipe> MakeRecipes() {
 }
 
 const std::vector<TRecipe>& Recipes() {
-    static const std::vector<TRecipe> recipes = MakeRecipes();
+    static const std::vector<TRecipe> recipes = [] {
+        std::vector<TRecipe> made = MakeRecipes();
+        for (TRecipe& recipe : made) recipe.Id = IffId(recipe.Chunk);
+        return made;
+    }();
     return recipes;
 }
 
@@ -198,7 +203,7 @@ std::size_t TSpecialDecoders::IndexOf(std::string_view name) {
 TDecoderResult RunSpecialDecoder(const TIffBytes& bytes, const TChunkSpan& chunk, TFileKind kind,
                                  TDecodeContext& context, const TSpecialDecoders& enabled, TDecodedText& out) {
     for (const TRecipe& recipe : Recipes()) {
-        if (recipe.Kind != kind || recipe.Context != context || IffId(recipe.Chunk) != chunk.Id) continue;
+        if (recipe.Id != chunk.Id || recipe.Kind != kind || recipe.Context != context) continue;
         if (!enabled.Enabled(static_cast<std::size_t>(recipe.Decoder))) continue;
         TDecoderResult result;
         result.Ran = true;

@@ -43,13 +43,14 @@ TIffTextWriter& TIffTextWriter::Decimal(std::int64_t value) {
 TIffTextWriter& TIffTextWriter::Hex(std::uint64_t value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     char buffer[16];
-    int n = 0;
+    char* start = buffer + sizeof buffer;
     do {
-        buffer[n++] = kDigits[value & 0xF];
+        *--start = kDigits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    if (digits > n) text_.append(static_cast<std::size_t>(digits - n), '0');
-    while (n > 0) text_.push_back(buffer[--n]);
+    const auto length = static_cast<int>(buffer + sizeof buffer - start);
+    if (digits > length) text_.append(static_cast<std::size_t>(digits - length), '0');
+    text_.append(start, static_cast<std::size_t>(length));
     return *this;
 }
 
