@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "decoder/iffd.h"
-#include "platform/Files.h"
 
 namespace vexmar {
+
+class TSpoolFile;
 
 struct TDecodeCheck {
     bool Same = true;          // the text builds the decoded file byte for byte
