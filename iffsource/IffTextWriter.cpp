@@ -11,27 +11,7 @@ bool IsStringLiteral(std::string_view text) {
     return text.find("//") == std::string_view::npos && text.find("/*") == std::string_view::npos;
 }
 
-std::size_t TIffTextWriter::Indentation() const {
-    return 2 * static_cast<std::size_t>(std::min(outer_, kMaxBlockLevels) + inner_);
-}
-
 // --- Pieces -------------------------------------------------------------------------
-
-TIffTextWriter& TIffTextWriter::Begin() {
-    lineStart_ = text_.size();
-    text_.append(Indentation(), ' ');
-    return *this;
-}
-
-TIffTextWriter& TIffTextWriter::Put(std::string_view text) {
-    text_.append(text);
-    return *this;
-}
-
-TIffTextWriter& TIffTextWriter::Put(char c) {
-    text_.push_back(c);
-    return *this;
-}
 
 TIffTextWriter& TIffTextWriter::Decimal(std::int64_t value) {
     char buffer[24];

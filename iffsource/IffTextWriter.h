@@ -76,11 +76,21 @@ public:
     void CString(std::string_view text, std::string_view comment = {}) { QuotedValue("cstring", text, comment); }
 
     // A line piece by piece: Begin writes the indentation, End the line end.
-    TIffTextWriter& Begin();
+    TIffTextWriter& Begin() {
+        lineStart_ = text_.size();
+        text_.append(Indentation(), ' ');
+        return *this;
+    }
     // Begin, then the value type and a space.
     TIffTextWriter& BeginValue(std::string_view type) { return Begin().Put(type).Put(' '); }
-    TIffTextWriter& Put(std::string_view text);
-    TIffTextWriter& Put(char c);
+    TIffTextWriter& Put(std::string_view text) {
+        text_.append(text);
+        return *this;
+    }
+    TIffTextWriter& Put(char c) {
+        text_.push_back(c);
+        return *this;
+    }
     TIffTextWriter& Decimal(std::int64_t value);
     // Upper case, at least `digits` digits.
     TIffTextWriter& Hex(std::uint64_t value, int digits = 0);
@@ -97,7 +107,7 @@ public:
 
 private:
     void OpenBrace(bool inner);
-    std::size_t Indentation() const;
+    std::size_t Indentation() const { return 2 * static_cast<std::size_t>((outer_ < kMaxBlockLevels ? outer_ : kMaxBlockLevels) + inner_); }
 
     std::string& text_;
     TLineHook onLine_;
