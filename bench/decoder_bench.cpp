@@ -9,6 +9,7 @@
 #include "iff/IffTesting.h"
 #include "decoder/DecodeCheck.h"
 #include "decoder/iffd.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -57,9 +58,24 @@ void BM_DecodeExact(benchmark::State& state) { BM_Decode(state, true); }
 void BM_DecodeDefaultChecked(benchmark::State& state) { BM_Decode(state, false, true); }
 void BM_DecodeExactChecked(benchmark::State& state) { BM_Decode(state, true, true); }
 
+// As vexmar-iff decodes: the text streams in blocks into a spool file, and
+// the check reads it back from there.
+void BM_DecodeStreamedChecked(benchmark::State& state) {
+    const std::string file = GeneratedFile(static_cast<int>(state.range(0)));
+    const vexmar::TIffDecodeSettings settings;
+    for (auto _ : state) {
+        vexmar::TSpoolFile spool;
+        vexmar::DecodeIffStream(file, "bench.iff", settings, [&spool](std::string_view block) { spool.Write(block); },
+                                std::size_t{1} << 20);
+        benchmark::DoNotOptimize(vexmar::CheckDecodedText(spool.View(), file).Same);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+}
+
 BENCHMARK(BM_DecodeDefault)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExact)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeDefaultChecked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeExactChecked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeStreamedChecked)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

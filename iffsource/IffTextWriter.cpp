@@ -41,13 +41,6 @@ TIffTextWriter& TIffTextWriter::Quoted(std::string_view text) {
     return *this;
 }
 
-void TIffTextWriter::End() {
-    ++lines_;
-    if (onLine_) onLine_(std::string_view(text_).substr(lineStart_));
-    text_.append("\r\n");
-    if (sink_ && text_.size() >= blockSize_) Flush();
-}
-
 void TIffTextWriter::StreamTo(TBlockSink sink, std::size_t blockSize) {
     sink_ = std::move(sink);
     blockSize_ = blockSize;

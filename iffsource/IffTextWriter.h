@@ -98,7 +98,12 @@ public:
     TIffTextWriter& Hex32(std::uint32_t value) { return Put('$').Hex(value, 8); }
     // The text in double quotes, as it is: see IsStringLiteral.
     TIffTextWriter& Quoted(std::string_view text);
-    void End();
+    void End() {
+        ++lines_;
+        if (onLine_) onLine_(std::string_view(text_).substr(lineStart_));
+        text_.append("\r\n", 2);
+        if (sink_ && text_.size() >= blockSize_) Flush();
+    }
     // " // " + comment before the line end, when the comment is not empty.
     void End(std::string_view comment);
     // The line padded with spaces to kLabelColumn (not shortened when longer),
