@@ -69,7 +69,7 @@ void TIffCompiler::AssembleBlock() {
     Expect("{");
     DefineRegisters();
     for (;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (word == "}") return;
         if (!SameText(word, "func")) ExpectedError("<func>", word);
         AssembleFunction();
@@ -83,14 +83,14 @@ void TIffCompiler::DefineRegisters() {
 }
 
 void TIffCompiler::AssembleFunction() {
-    const std::string name = ReadName("<name>");
+    const std::string_view name = ReadName("<name>");
     WriteLong(NameHash(name));
     WriteLong(0);
     std::int32_t count = 0;
     Peek();
     if (Kind() == tkNumber) count = ReadInteger();
     if (count > kMaxFunctionParameters) {
-        Error("too many parameters for function " + name + " (at most " + std::to_string(kMaxFunctionParameters) + ")");
+        Error("too many parameters for function " + std::string(name) + " (at most " + std::to_string(kMaxFunctionParameters) + ")");
     }
     WriteLong(static_cast<std::uint32_t>(count));
     for (std::int32_t i = 0; i < count; ++i) WriteLong(kParameterMarker);
@@ -104,7 +104,7 @@ void TIffCompiler::AssembleFunction() {
 void TIffCompiler::AssembleBody() {
     Expect("{");
     for (int depth = 0;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (Kind() == tkString) {
             AssembleGameCall(word);  // a quoted name is always a call
         } else if (word == "{") {
@@ -139,16 +139,16 @@ void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
 
 // The word is the function's name hash with its low byte replaced by 4 x the
 // argument count, so the arguments (at most 16) are read before it is written.
-void TIffCompiler::AssembleGameCall(const std::string& name) {
+void TIffCompiler::AssembleGameCall(std::string_view name) {
     std::array<std::uint32_t, kMaxGameArguments> arguments{};
     std::size_t count = 0;
     for (;;) {
-        const std::string next = Peek();
+        const std::string_view next = Peek();
         if (next == ";") break;
         if (Kind() == tkEndOfText) ExpectedError(";", next);
         const std::uint32_t argument = ReadOperand(TOperandKind::Value);
         if (count == arguments.size()) {
-            Error("too many arguments for game function " + name + " (at most " + std::to_string(kMaxGameArguments) + ")");
+            Error("too many arguments for game function " + std::string(name) + " (at most " + std::to_string(kMaxGameArguments) + ")");
         }
         arguments[count++] = argument;
         TakeIf(",");
@@ -159,11 +159,13 @@ void TIffCompiler::AssembleGameCall(const std::string& name) {
 }
 
 std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {
-    const std::string token = Next();
+    const std::string_view token = Next();
     if (kind == TOperandKind::Label) return token.size() == 4 ? IffId(token) : NameHash(token);
-    std::string text = Substitute(token);
+    std::string_view text = Substitute(token);
     if (kind == TOperandKind::Constant && !text.empty() && (text[0] == '+' || text[0] == '-')) {
-        text += Substitute(Next());
+        signed_.assign(text);
+        signed_ += Substitute(Next());
+        text = signed_;
     }
     if (const auto value = IffIntValue(text)) return static_cast<std::uint32_t>(*value);
     return NameHash(text);

@@ -1,5 +1,6 @@
 #include "iffsource/IffCompiler.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -47,6 +48,8 @@ constexpr std::array<TTypeWord, 9> kTypeWords = {{
 bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::uint64_t NameLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
 
 // Removes a leading sign; true when it was "-".
 bool TakeSign(std::string_view& text) {
@@ -130,13 +133,14 @@ void TIffCompiler::Run(std::string_view text) {
     } state{*this};
     constants_.clear();
     types_.clear();
+    nameLengths_ = 0;
     registersDefined_ = false;
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
     scanner_->SetText(text);
     for (;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;
         if (SameText(word, "IFF")) {
             CompileIffBlock();
@@ -151,7 +155,7 @@ void TIffCompiler::CompileIffBlock() {
     writer_ = std::make_unique<TOutputWriter>();
     Expect("{");
     for (;;) {
-        const std::string next = Peek();
+        const std::string_view next = Peek();
         if (next == "}") break;
         if (SameText(next, "form")) {
             CompileForm();
@@ -174,18 +178,18 @@ void TIffCompiler::CompileIffBlock() {
 void TIffCompiler::CompileConstSection() {
     Next();
     do {
-        const std::string name = ReadName("<name>");
+        const std::string_view name = ReadName("<name>");
         Expect("=");
-        Define(constants_, name, Next());
+        Define(constants_, name, std::string(Next()));
     } while (TakeIf(","));
 }
 
 void TIffCompiler::CompileTypeSection() {
     Next();
     do {
-        const std::string name = ReadName("<name>");
+        const std::string_view name = ReadName("<name>");
         Expect("=");
-        Define(types_, name, ReadName("<name>"));
+        Define(types_, name, std::string(ReadName("<name>")));
     } while (TakeIf(","));
 }
 
@@ -200,7 +204,7 @@ void TIffCompiler::OpenFormBlock() {
 void TIffCompiler::CompileForm() {
     OpenFormBlock();
     for (int depth = 1; depth > 0;) {
-        const std::string next = Peek();
+        const std::string_view next = Peek();
         if (SameText(next, "form")) {
             OpenFormBlock();
             ++depth;
@@ -234,13 +238,16 @@ std::uint32_t TIffCompiler::ReadChunkId() {
 }
 
 void TIffCompiler::CompileValueItem() {
-    std::string word = UpperCase(Next());
-    if (const std::string* alias = Find(types_, word)) word = UpperCase(*alias);
+    std::string_view word = Next();
+    if (const std::string* alias = Find(types_, word)) word = *alias;
     const TTypeWord* found = nullptr;
     for (const TTypeWord& entry : kTypeWords) {
-        if (entry.word == word) found = &entry;
+        if (SameText(entry.word, word)) {
+            found = &entry;
+            break;
+        }
     }
-    if (!found) ExpectedError("<type>", word);
+    if (!found) ExpectedError("<type>", UpperCase(word));
     std::int32_t count = 1;
     if (TakeIf("[")) {
         count = ReadInteger();
@@ -282,16 +289,16 @@ void TIffCompiler::WriteInteger(TValueType type) {
 
 template <typename T>
 T TIffCompiler::ReadReal() {
-    std::string text;
+    std::string_view text;
     const TTokenKind kind = ReadSignedToken(text);
     std::optional<T> value;
     if (kind == tkIdentifier) {
         value = RealValue<T>(Substitute(text));
-        if (!value) Error(text + ") is not a valid floating point value.");
+        if (!value) Error(std::string(text) + ") is not a valid floating point value.");
     } else if (kind == tkNumber) {
         value = RealValue<T>(text);
     }
-    if (!value) Error(text + " is not a valid floating point value.");
+    if (!value) Error(std::string(text) + " is not a valid floating point value.");
     return *value;
 }
 
@@ -302,20 +309,20 @@ void TIffCompiler::WriteDouble(double value) {
 }
 
 void TIffCompiler::WriteCString() {
-    const std::string text = Next();
+    const std::string_view text = Next();
     if (!IsName(Kind())) ExpectedError("<string>", text);
     writer_->WriteCString(Substitute(text));
 }
 
 // Any one token, hashed exactly as written; the end of the text is no token.
 void TIffCompiler::WriteCrc32() {
-    const std::string text = Next();
+    const std::string_view text = Next();
     if (Kind() == tkEndOfText) ExpectedError("<name>", text);
     writer_->WriteCRC(text);
 }
 
 void TIffCompiler::CopyFile(TSourceLocation where) {
-    const std::string name = ReadName("<name>", where);
+    const std::string name(ReadName("<name>", where));
     std::optional<std::string> bytes;
     if (const auto path = ExistingRegularFile(name)) {
         try {
@@ -330,17 +337,17 @@ void TIffCompiler::CopyFile(TSourceLocation where) {
 
 // ---- tokens ------------------------------------------------------------------
 
-std::string TIffCompiler::Next() {
+std::string_view TIffCompiler::Next() {
     try {
-        return scanner_->NextToken();
+        return scanner_->NextTokenView();
     } catch (const EScanError& e) {
         ScanError(e);
     }
 }
 
-std::string TIffCompiler::Peek() {
+std::string_view TIffCompiler::Peek() {
     try {
-        return scanner_->Peek();
+        return scanner_->PeekView();
     } catch (const EScanError& e) {
         ScanError(e);
     }
@@ -360,31 +367,36 @@ bool TIffCompiler::TakeIf(std::string_view text) {
 }
 
 void TIffCompiler::Expect(std::string_view text, TSourceLocation where) {
-    const std::string found = Next();
+    const std::string_view found = Next();
     if (found != text) ExpectedError(text, found, where);
 }
 
-std::string TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
-    std::string name = Next();
+std::string_view TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
+    const std::string_view name = Next();
     if (!IsName(Kind())) ExpectedError(part, name, where);
     return name;
 }
 
 std::uint32_t TIffCompiler::ReadId(TSourceLocation where) {
-    const std::string name = ReadName("<name>", where);
+    const std::string_view name = ReadName("<name>", where);
     if (name.size() < 4) ExpectedError("<name>", name, where);
     return IffId(name);
 }
 
-TTokenKind TIffCompiler::ReadSignedToken(std::string& text) {
+TTokenKind TIffCompiler::ReadSignedToken(std::string_view& text) {
     text = Next();
-    if (Kind() == tkOperator && (text == "+" || text == "-")) text += Next();
+    if (Kind() == tkOperator && (text == "+" || text == "-")) {
+        const std::string_view number = Next();
+        signed_.assign(1, text[0]);
+        signed_.append(number);
+        text = signed_;
+    }
     return Kind();
 }
 
 // A signed identifier is looked up with its sign, and so is never a constant.
 std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
-    std::string text;
+    std::string_view text;
     const TTokenKind kind = ReadSignedToken(text);
     std::optional<std::int32_t> value;
     if (kind == tkNumber) {
@@ -392,7 +404,7 @@ std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
     } else if (kind == tkIdentifier) {
         value = IffIntValue(Substitute(text));
     }
-    if (!value) Error(text + " is not a valid integer value.", where);
+    if (!value) Error(std::string(text) + " is not a valid integer value.", where);
     return *value;
 }
 
@@ -419,18 +431,19 @@ std::uint32_t TIffCompiler::Key(std::string_view name) {
 }
 
 void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
+    nameLengths_ |= NameLengthBit(name.size());
     table.try_emplace(Key(name), std::move(text));
 }
 
 const std::string* TIffCompiler::Find(const TNameTable& table, std::string_view name) {
-    if (table.empty()) return nullptr;
+    if (table.empty() || (nameLengths_ & NameLengthBit(name.size())) == 0) return nullptr;
     const auto it = table.find(Key(name));
     return it == table.end() ? nullptr : &it->second;
 }
 
-const std::string& TIffCompiler::Substitute(const std::string& text) {
+std::string_view TIffCompiler::Substitute(std::string_view text) {
     const std::string* constant = Find(constants_, text);
-    return constant ? *constant : text;
+    return constant ? std::string_view(*constant) : text;
 }
 
 // ---- errors ------------------------------------------------------------------

@@ -348,38 +348,42 @@ void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
   }
 }
 
-bool TScanner::TakePeeked(std::string& text) {
+bool TScanner::TakePeeked(std::string_view& text) {
   if (FPeeked.From != FPos || FPeeked.LineFrom != FLine) return false;
   FPos = FPeeked.To;
   FLine = FPeeked.LineTo;
   FTokenStart = FPeeked.TokenStart;
   FTokenKind = FPeeked.Kind;
-  text = FPeeked.Text;
+  text = std::string_view(FSource).substr(FPeeked.TextStart, FPeeked.TextLength);
   return true;
 }
 
-void TScanner::NextToken(std::string& text) {
-  if (TakePeeked(text)) return;
+std::string_view TScanner::NextTokenView() {
+  std::string_view text;
+  if (TakePeeked(text)) return text;
+  return ReadToken();
+}
+
+// Reads one token at the current position; the view points into FSource.
+std::string_view TScanner::ReadToken() {
   SkipBlanks();
-  text.clear();
   const std::size_t start = FPos;
   FTokenStart = start;
   const char ch = Ch(FPos);
   if (ch == '\0') {
     FTokenKind = tkEndOfText;
     if (const std::int32_t line = std::exchange(FOpenCommentLine, 0)) Fault("unterminated comment", line);
-    return;
+    return {};
   }
   if (ch == '"') {
     const std::int32_t line = FLine;
     std::size_t end = FPos + 1;
     while (Ch(end) != '"' && Ch(end) != '\0') ++end;
-    text.assign(FSource, start + 1, end - start - 1);
     if (FCountStringLines) CountLineEnds(start + 1, end);
     FPos = Ch(end) == '"' ? end + 1 : end;
     FTokenKind = tkString;
     if (Ch(end) != '"') Fault("unterminated string", line);
-    return;
+    return std::string_view(FSource).substr(start + 1, end - start - 1);
   }
   if (Is(ch, kDigit) || ch == '$' || ch == '%') {
     ++FPos;
@@ -413,21 +417,20 @@ void TScanner::NextToken(std::string& text) {
       ++FPos;
     FTokenKind = tkOther;
   }
-  text.assign(FSource, start, FPos - start);
+  return std::string_view(FSource).substr(start, FPos - start);
 }
 
-std::string TScanner::NextToken() {
-  std::string text;
-  NextToken(text);
-  return text;
-}
+void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
 
-void TScanner::Peek(int n, std::string& text) {
+std::string TScanner::NextToken() { return std::string(NextTokenView()); }
+
+std::string_view TScanner::PeekView(int n) {
   const std::size_t pos = FPos;
   const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
+  std::string_view text;
   for (int left = std::max(n, 0); ; --left) {
-    NextToken(text);
+    text = NextTokenView();
     if (left == 0 || FTokenKind == tkEndOfText) break;
   }
   // The end of the text is read again each time: reading it reports an open comment.
@@ -438,12 +441,16 @@ void TScanner::Peek(int n, std::string& text) {
     FPeeked.TokenStart = FTokenStart;
     FPeeked.LineTo = FLine;
     FPeeked.Kind = FTokenKind;
-    FPeeked.Text.assign(text);
+    FPeeked.TextStart = static_cast<std::size_t>(text.data() - FSource.data());
+    FPeeked.TextLength = text.size();
   }
   FPos = pos;
   FTokenStart = tokenStart;
   FLine = line;
+  return text;
 }
+
+void TScanner::Peek(int n, std::string& text) { text.assign(PeekView(n)); }
 
 std::size_t TScanner::MarkerLength(std::size_t i) const {
   if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;
