@@ -10,6 +10,7 @@
 #include "iff/IffId.h"
 #include "iff/crc32.h"
 #include "iffsource/IffCompiler.h"
+#include "iffsource/IffWords.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -48,21 +49,37 @@ constexpr bool TableIsConsistent() {
 }
 static_assert(TableIsConsistent(), "instructions must be sorted and match their words' operand bytes");
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// A mnemonic of up to eight characters as one number, its first character
+// highest: numbers compare as the mnemonics do, shorter before longer.
+constexpr std::uint64_t PackedMnemonic(std::string_view word) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key = key << 8 | (i < word.size() ? static_cast<unsigned char>(LowerWordChar(word[i])) : 0u);
+    }
+    return key;
+}
+
+constexpr std::array<std::uint64_t, kInstructions.size()> PackedMnemonics() {
+    std::array<std::uint64_t, kInstructions.size()> keys{};
+    for (std::size_t i = 0; i < kInstructions.size(); ++i) keys[i] = PackedMnemonic(kInstructions[i].Mnemonic);
+    return keys;
+}
+
+constexpr std::array<std::uint64_t, kInstructions.size()> kPackedMnemonics = PackedMnemonics();
+static_assert(std::is_sorted(kPackedMnemonics.begin(), kPackedMnemonics.end()));
 
 }  // namespace
 
-// The word is lowered into a small buffer first, so both sides of every
-// comparison are in lower case.
+// The word is packed into a number with its letters lowered, so the table is
+// searched by comparing numbers.
 const TAsmInstruction* FindInstruction(std::string_view mnemonic) noexcept {
-    if (mnemonic.size() > kLongestMnemonic) return nullptr;
-    std::array<char, kLongestMnemonic> buffer{};
-    std::transform(mnemonic.begin(), mnemonic.end(), buffer.begin(), Lower);
-    const std::string_view word(buffer.data(), mnemonic.size());
-    const auto it = std::lower_bound(kInstructions.begin(), kInstructions.end(), word,
-                                     [](const TAsmInstruction& entry, std::string_view w) { return entry.Mnemonic < w; });
-    if (it == kInstructions.end() || it->Mnemonic != word) return nullptr;
-    return &*it;
+    if (mnemonic.empty() || mnemonic.size() > kLongestMnemonic) return nullptr;
+    const std::uint64_t key = PackedMnemonic(mnemonic);
+    const auto it = std::lower_bound(kPackedMnemonics.begin(), kPackedMnemonics.end(), key);
+    if (it == kPackedMnemonics.end() || *it != key) return nullptr;
+    const TAsmInstruction& found = kInstructions[static_cast<std::size_t>(it - kPackedMnemonics.begin())];
+    // A zero character packs as the end of the word.
+    return found.Mnemonic.size() == mnemonic.size() ? &found : nullptr;
 }
 
 void TIffCompiler::AssembleBlock() {
@@ -71,7 +88,7 @@ void TIffCompiler::AssembleBlock() {
     for (;;) {
         const std::string_view word = Next();
         if (word == "}") return;
-        if (!SameText(word, "func")) ExpectedError("<func>", word);
+        if (!SameWord(word, "func")) ExpectedError("<func>", word);
         AssembleFunction();
     }
 }

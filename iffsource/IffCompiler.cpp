@@ -11,6 +11,7 @@
 #include "iff/IffId.h"
 #include "iff/IffWriter.h"
 #include "iff/crc32.h"
+#include "iffsource/IffWords.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -82,6 +83,15 @@ std::string MissingInput(const std::string& name) {
 }  // namespace
 
 std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
+    // Up to nine decimal digits always fit: the common case, read directly.
+    if (!text.empty() && text.size() <= 9 && IsDigit(text[0])) {
+        std::int32_t value = 0;
+        for (const char c : text) {
+            if (!IsDigit(c)) return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
     const bool negative = TakeSign(text);
     const bool hex = !text.empty() && text[0] == '$';
     if (hex) text.remove_prefix(1);
@@ -142,9 +152,9 @@ void TIffCompiler::Run(std::string_view text) {
     for (;;) {
         const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;
-        if (SameText(word, "IFF")) {
+        if (SameWord(word, "IFF")) {
             CompileIffBlock();
-        } else if (!SameText(word, "TRE") && !SameText(word, "FLAT")) {
+        } else if (!SameWord(word, "TRE") && !SameWord(word, "FLAT")) {
             ExpectedError("IFF, TRE or FLAT", word);
         }
     }
@@ -157,11 +167,11 @@ void TIffCompiler::CompileIffBlock() {
     for (;;) {
         const std::string_view next = Peek();
         if (next == "}") break;
-        if (SameText(next, "form")) {
+        if (SameWord(next, "form")) {
             CompileForm();
-        } else if (SameText(next, "const")) {
+        } else if (SameWord(next, "const")) {
             CompileConstSection();
-        } else if (SameText(next, "type")) {
+        } else if (SameWord(next, "type")) {
             CompileTypeSection();
         } else {
             Next();
@@ -205,12 +215,12 @@ void TIffCompiler::CompileForm() {
     OpenFormBlock();
     for (int depth = 1; depth > 0;) {
         const std::string_view next = Peek();
-        if (SameText(next, "form")) {
+        if (SameWord(next, "form")) {
             OpenFormBlock();
             ++depth;
-        } else if (SameText(next, "chunk")) {
+        } else if (SameWord(next, "chunk")) {
             CompileChunk();
-        } else if (SameText(next, "file")) {
+        } else if (SameWord(next, "file")) {
             Next();
             CopyFile();
         } else {
@@ -242,7 +252,7 @@ void TIffCompiler::CompileValueItem() {
     if (const std::string* alias = Find(types_, word)) word = *alias;
     const TTypeWord* found = nullptr;
     for (const TTypeWord& entry : kTypeWords) {
-        if (SameText(entry.word, word)) {
+        if (SameWord(entry.word, word)) {
             found = &entry;
             break;
         }
@@ -361,14 +371,14 @@ void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
 
 bool TIffCompiler::TakeIf(std::string_view text) {
     // A quoted "[" or "," is a value, not the sign it spells.
-    if (Peek() != text || Kind() == tkString) return false;
+    if (!SameBytes(Peek(), text) || Kind() == tkString) return false;
     Next();
     return true;
 }
 
 void TIffCompiler::Expect(std::string_view text, TSourceLocation where) {
     const std::string_view found = Next();
-    if (found != text) ExpectedError(text, found, where);
+    if (!SameBytes(found, text)) ExpectedError(text, found, where);
 }
 
 std::string_view TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
@@ -422,13 +432,7 @@ void TIffCompiler::PatchLength(std::int64_t placeholder) {
 
 // ---- constants and type aliases ----------------------------------------------
 
-std::uint32_t TIffCompiler::Key(std::string_view name) {
-    keyBuffer_.assign(name);
-    for (char& c : keyBuffer_) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return NameHash(keyBuffer_);
-}
+std::uint32_t TIffCompiler::Key(std::string_view name) { return LowerNameHash(name); }
 
 void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
     nameLengths_ |= NameLengthBit(name.size());

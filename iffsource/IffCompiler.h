@@ -149,7 +149,6 @@ private:
     std::unique_ptr<TOutputWriter> writer_;
     TNameTable constants_;
     TNameTable types_;
-    std::string keyBuffer_;
     std::string signed_;
     // Bit n set when a name of length n (63 for longer) is in constants_ or
     // types_: most words are no defined name and skip the lookup.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -16,7 +18,7 @@ namespace vexmar {
 
 namespace {
 
-enum : std::uint8_t {
+enum : std::uint16_t {
   kBlank = 1,
   kLetter = 2,
   kDigit = 4,
@@ -24,11 +26,13 @@ enum : std::uint8_t {
   kPunctuation = 16,
   kHexLetter = 32,
   kPrepSpecial = 64,    // characters the preparation looks at: / CR LF
-  kCommentSpecial = 128 // characters a block comment looks at: * CR LF
+  kCommentSpecial = 128, // characters a block comment looks at: * CR LF
+  kNumberStart = 256,    // a digit, "$" or "%"
+  kNumberPart = 512,     // a digit, a hex letter or "."
 };
 
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> c{};
+constexpr std::array<std::uint16_t, 256> MakeClasses() {
+  std::array<std::uint16_t, 256> c{};
   for (int ch = 'A'; ch <= 'Z'; ++ch) c[ch] |= kLetter;
   for (int ch = 'a'; ch <= 'z'; ++ch) c[ch] |= kLetter;
   c['_'] |= kLetter;
@@ -42,14 +46,23 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   c['\r'] |= kPrepSpecial | kCommentSpecial;
   c['\n'] |= kPrepSpecial | kCommentSpecial;
   c['*'] |= kCommentSpecial;
+  for (int ch = 0; ch < 256; ++ch) {
+    if (c[ch] & kDigit) c[ch] |= kNumberStart | kNumberPart;
+    if (c[ch] & kHexLetter) c[ch] |= kNumberPart;
+  }
+  c['$'] |= kNumberStart;
+  c['%'] |= kNumberStart;
+  c['.'] |= kNumberPart;
   return c;
 }
 
-constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+constexpr std::array<std::uint16_t, 256> kClasses = MakeClasses();
 
-inline bool Is(char ch, std::uint8_t cls) {
+inline bool Is(char ch, std::uint16_t cls) {
   return (kClasses[static_cast<unsigned char>(ch)] & cls) != 0;
 }
+
+inline bool IsDigit(char ch) { return static_cast<unsigned char>(ch - '0') < 10; }
 
 inline bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
@@ -75,10 +88,24 @@ inline char LowerAscii(char ch) {
   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
+// For each letter, bit k set when keyword k starts with it (in lower case):
+// an identifier is compared only with the keywords of its first letter.
+constexpr std::array<std::uint32_t, 26> KeywordsByLetter() {
+  std::array<std::uint32_t, 26> bits{};
+  for (std::size_t k = 0; k < std::size(kKeywords); ++k) bits[kKeywords[k].word[0] - 'a'] |= 1u << k;
+  return bits;
+}
+
+constexpr std::array<std::uint32_t, 26> kKeywordsByLetter = KeywordsByLetter();
+static_assert(std::size(kKeywords) <= 32);
+
 TTokenKind IdentifierKind(std::string_view text) {
-  for (const TKeyword& k : kKeywords) {
+  const char first = LowerAscii(text[0]);
+  if (first < 'a' || first > 'z') return tkIdentifier;
+  for (std::uint32_t bits = kKeywordsByLetter[first - 'a']; bits != 0; bits &= bits - 1) {
+    const TKeyword& k = kKeywords[std::countr_zero(bits)];
     if (k.word.size() != text.size()) continue;
-    std::size_t i = 0;
+    std::size_t i = 1;
     while (i < text.size() && LowerAscii(text[i]) == k.word[i]) ++i;
     if (i == text.size()) return k.kind;
   }
@@ -115,12 +142,22 @@ std::atomic<TScannerClass> gScannerClass{TScannerClass::Standard};
 
 namespace {
 
-// Builds the prepared text in one pass over the source.
+// Bit 7 of each byte of word that equals ch; exact up to and including the
+// first such byte, which is all the callers use.
+inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(ch));
+  return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// Builds the prepared text in one pass over the source, writing through a
+// pointer into a buffer that grows ahead of it.
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
     // Generated texts have short lines: seven marker bytes on every 20 or so.
-    out_.reserve(in.size() + (lineMarkers ? in.size() / 3 + 8 : 0));
+    out_.resize(in.size() + (lineMarkers ? in.size() / 3 : 0) + kSlack);
+    w_ = out_.data();
   }
 
   // Line of a block comment left open at the end of the text, or 0.
@@ -129,17 +166,17 @@ class TPreparer {
   std::string Run() {
     if (markers_) PutMarker();
     while (i_ < in_.size()) {
-      CopyUntil(kPrepSpecial);
+      CopyPlain();
       if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
-        out_.append(in_.data() + i_, eol);
+        Put(in_.data() + i_, eol);
         NewLine(eol);
       } else if (Next() == '/') {
         LineComment();
       } else if (Next() == '*') {
         BlockComment();
       } else {
-        out_.push_back('/');
+        Put("/", 1);
         ++i_;
       }
     }
@@ -147,19 +184,63 @@ class TPreparer {
   }
 
  private:
+  // Room for a marker and a line end, and for the eight bytes a word copy
+  // may write past what it keeps.
+  static constexpr std::size_t kSlack = 64;
+
   char Next() const { return i_ + 1 < in_.size() ? in_[i_ + 1] : '\0'; }
 
-  void CopyUntil(std::uint8_t special) {
-    std::size_t j = i_;
-    while (j < in_.size() && !Is(in_[j], special)) ++j;
-    out_.append(in_.data() + i_, j - i_);
-    i_ = j;
+  // Makes room for count more bytes and kSlack after them.
+  void Reserve(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(w_ - out_.data());
+    if (out_.size() - used >= count + kSlack) return;
+    out_.resize(std::max(out_.size() * 2, used + count + kSlack));
+    w_ = out_.data() + used;
   }
 
-  void BlankUntil(std::uint8_t special) {
+  void Put(const char* data, std::size_t count) {
+    Reserve(count);
+    std::memcpy(w_, data, count);
+    w_ += count;
+  }
+
+  void PutBlanks(std::size_t count) {
+    Reserve(count);
+    std::memset(w_, ' ', count);
+    w_ += count;
+  }
+
+  // Copies up to the next "/", CR or LF, eight bytes at a time where the
+  // machine reads words in text order.
+  void CopyPlain() {
+    const char* p = in_.data();
+    const std::size_t n = in_.size();
+    Reserve(n - i_);
+    std::size_t i = i_;
+    char* w = w_;
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 8 <= n; i += 8, w += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        std::memcpy(w, &word, sizeof word);
+        const std::uint64_t found = BytesEqual(word, '/') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
+        if (found != 0) {
+          const std::size_t k = static_cast<std::size_t>(std::countr_zero(found)) / 8;
+          i_ = i + k;
+          w_ = w + k;
+          return;
+        }
+      }
+    }
+    for (; i < n && !Is(p[i], kPrepSpecial); ++i) *w++ = p[i];
+    i_ = i;
+    w_ = w;
+  }
+
+  void BlankUntil(std::uint16_t special) {
     std::size_t j = i_;
     while (j < in_.size() && !Is(in_[j], special)) ++j;
-    out_.append(j - i_, ' ');
+    PutBlanks(j - i_);
     i_ = j;
   }
 
@@ -179,14 +260,18 @@ class TPreparer {
   // Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
   // so a digit after a marker is never taken for part of it.
   void PutMarker() {
+    Reserve(0);  // kSlack holds the longest marker
     const std::size_t len = sizeof digits_ - first_;
     if (len <= 5) {
-      out_.append("##", 2);
-      out_.append(digits_ + sizeof digits_ - 5, 5);
+      w_[0] = '#';
+      w_[1] = '#';
+      std::memcpy(w_ + 2, digits_ + sizeof digits_ - 5, 5);
+      w_ += 7;
     } else {
-      out_.append("##[", 3);
-      out_.append(digits_ + first_, len);
-      out_.push_back(']');
+      std::memcpy(w_, "##[", 3);
+      std::memcpy(w_ + 3, digits_ + first_, len);
+      w_[3 + len] = ']';
+      w_ += 4 + len;
     }
   }
 
@@ -194,7 +279,7 @@ class TPreparer {
   void LineComment() {
     std::size_t j = i_ + 2;
     while (j < in_.size() && !IsLineEnd(in_[j])) ++j;
-    out_.append(j - i_, ' ');
+    PutBlanks(j - i_);
     i_ = j;
   }
 
@@ -202,20 +287,20 @@ class TPreparer {
   void BlockComment() {
     const std::int32_t startLine =
         markers_ ? static_cast<std::int32_t>(std::min<std::uint64_t>(line_, INT32_MAX)) : 1;
-    out_.append(2, ' ');
+    PutBlanks(2);
     i_ += 2;
     for (;;) {
       BlankUntil(kCommentSpecial);
       if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
-        out_.append(eol, ' ');
+        PutBlanks(eol);
         NewLine(eol);
       } else if (Next() == '/') {  // at "*/"
-        out_.append(2, ' ');
+        PutBlanks(2);
         i_ += 2;
         return;
       } else {
-        out_.push_back(' ');
+        PutBlanks(1);
         ++i_;
       }
     }
@@ -223,6 +308,7 @@ class TPreparer {
   }
 
   std::string Trimmed() {
+    out_.resize(static_cast<std::size_t>(w_ - out_.data()));
     while (!out_.empty() && IsTrimmed(out_.back())) out_.pop_back();
     std::size_t lead = 0;
     while (lead < out_.size() && IsTrimmed(out_[lead])) ++lead;
@@ -233,6 +319,7 @@ class TPreparer {
   std::string_view in_;
   bool markers_;
   std::string out_;
+  char* w_ = nullptr;  // next byte to write in out_
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
   // The current line number in decimal, right-aligned after zeros; it
@@ -307,32 +394,71 @@ void TScanner::LoadFromFile(const std::string& fileName) {
 }
 
 // Reads a marker at index i: "##" and five digits, or "##[" digits "]".
-// Returns the index after it, or 0 when there is no marker.
+// Returns the index after it, or 0 when there is no marker. The text is read
+// through c_str(), whose zero character ends every loop.
 std::size_t TScanner::ReadMarker(std::size_t i) {
-  if (Ch(i) != '#' || Ch(i + 1) != '#') return 0;
+  const char* s = FSource.c_str();
+  if (i >= FSource.size() || s[i] != '#' || s[i + 1] != '#') return 0;
   std::size_t d = i + 2;
-  const bool bracketed = Ch(d) == '[';
-  if (bracketed) ++d;
-  const std::size_t first = d;
+  if (s[d] != '[') {
+    std::int32_t value = 0;
+    for (const std::size_t last = d + 5; d < last; ++d) {
+      if (!Is(s[d], kDigit)) return 0;
+      value = value * 10 + (s[d] - '0');
+    }
+    FLine = value;
+    return d;
+  }
+  const std::size_t first = ++d;
   std::int64_t value = 0;
-  while (Is(Ch(d), kDigit) && (bracketed || d - first < 5)) {
-    value = std::min<std::int64_t>(value * 10 + (Ch(d) - '0'), INT32_MAX);
+  while (Is(s[d], kDigit)) {
+    value = std::min<std::int64_t>(value * 10 + (s[d] - '0'), INT32_MAX);
     ++d;
   }
-  if (bracketed ? d == first || Ch(d) != ']' : d - first < 5) return 0;
+  if (d == first || s[d] != ']') return 0;
   FLine = static_cast<std::int32_t>(value);
-  return bracketed ? d + 1 : d;
+  return d + 1;
 }
 
+// Runs of spaces are skipped eight bytes at a time: prepared texts are
+// indented with them, and every line starts with a marker.
 void TScanner::SkipBlanks() {
+  const char* s = FSource.c_str();
   const std::size_t n = FSource.size();
+  std::size_t i = FPos;
   for (;;) {
-    while (FPos < n && Is(FSource[FPos], kBlank)) ++FPos;
-    if (!FLineMarkers || FPos >= n || FSource[FPos] != '#') return;
-    const std::size_t next = ReadMarker(FPos);
-    if (next == 0) return;
-    FPos = next;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        const std::uint64_t other = word ^ 0x2020202020202020ull;
+        if (other == 0) {
+          i += 8;
+          continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
+    }
+    const char ch = s[i];
+    if (Is(ch, kBlank)) {
+      ++i;
+      continue;
+    }
+    if (!FLineMarkers || ch != '#') break;
+    // The five-digit marker of nearly every line, read in place; each
+    // character tested is not zero, so the next one is still in the text.
+    if (s[i + 1] == '#' && IsDigit(s[i + 2]) && IsDigit(s[i + 3]) && IsDigit(s[i + 4]) &&
+        IsDigit(s[i + 5]) && IsDigit(s[i + 6])) {
+      FLine = (s[i + 2] - '0') * 10000 + (s[i + 3] - '0') * 1000 + (s[i + 4] - '0') * 100 +
+              (s[i + 5] - '0') * 10 + (s[i + 6] - '0');
+      i += 7;
+      continue;
+    }
+    const std::size_t next = ReadMarker(i);
+    if (next == 0) break;
+    i = next;
   }
+  FPos = i;
 }
 
 void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
@@ -365,59 +491,68 @@ std::string_view TScanner::NextTokenView() {
 }
 
 // Reads one token at the current position; the view points into FSource.
+// The text is read through c_str(): every loop stops at a zero character, so
+// it never reads past the terminating one.
 std::string_view TScanner::ReadToken() {
-  SkipBlanks();
+  const char* s = FSource.c_str();
+  // Neither scanner skips anything at another character: most tokens
+  // follow the one before without a blank.
+  if (Is(s[FPos], kBlank) || s[FPos] == '#' || s[FPos] == '/') {
+    SkipBlanks();
+    s = FSource.c_str();
+  }
   const std::size_t start = FPos;
+  std::size_t i = start;
   FTokenStart = start;
-  const char ch = Ch(FPos);
-  if (ch == '\0') {
+  const char ch = s[i];
+  const std::uint16_t cls = kClasses[static_cast<unsigned char>(ch)];
+  if (cls & kLetter) {
+    ++i;
+    while (Is(s[i], kLetter | kDigit)) ++i;
+    FPos = i;
+    const std::string_view text(s + start, i - start);
+    FTokenKind = IdentifierKind(text);
+    return text;
+  }
+  if (cls & kPunctuation) {
+    FPos = i + 1;
+    FTokenKind = PunctuationKind(ch);
+    return std::string_view(s + start, 1);
+  }
+  if (cls & kNumberStart) {
+    ++i;
+    while (Is(s[i], kNumberPart)) ++i;
+    if ((s[i] == '+' || s[i] == '-') && (s[i - 1] == 'E' || s[i - 1] == 'e')) {
+      ++i;
+      while (Is(s[i], kDigit)) ++i;
+    }
+    FTokenKind = tkNumber;
+  } else if (ch == '\0') {
     FTokenKind = tkEndOfText;
     if (const std::int32_t line = std::exchange(FOpenCommentLine, 0)) Fault("unterminated comment", line);
     return {};
-  }
-  if (ch == '"') {
+  } else if (ch == '"') {
     const std::int32_t line = FLine;
-    std::size_t end = FPos + 1;
-    while (Ch(end) != '"' && Ch(end) != '\0') ++end;
+    std::size_t end = i + 1;
+    while (s[end] != '"' && s[end] != '\0') ++end;
     if (FCountStringLines) CountLineEnds(start + 1, end);
-    FPos = Ch(end) == '"' ? end + 1 : end;
+    FPos = s[end] == '"' ? end + 1 : end;
     FTokenKind = tkString;
-    if (Ch(end) != '"') Fault("unterminated string", line);
-    return std::string_view(FSource).substr(start + 1, end - start - 1);
-  }
-  if (Is(ch, kDigit) || ch == '$' || ch == '%') {
-    ++FPos;
-    while (Is(Ch(FPos), kDigit | kHexLetter) || Ch(FPos) == '.') ++FPos;
-    const char sign = Ch(FPos);
-    const char before = FSource[FPos - 1];
-    if ((sign == '+' || sign == '-') && (before == 'E' || before == 'e')) {
-      ++FPos;
-      while (Is(Ch(FPos), kDigit)) ++FPos;
-    }
-    FTokenKind = tkNumber;
-  } else if (Is(ch, kLetter)) {
-    ++FPos;
-    while (Is(Ch(FPos), kLetter | kDigit)) ++FPos;
-    FTokenKind = IdentifierKind(std::string_view(FSource).substr(start, FPos - start));
-  } else if (Is(ch, kOperator)) {
+    if (s[end] != '"') Fault("unterminated string", line);
+    return std::string_view(s + start + 1, end - start - 1);
+  } else if (cls & kOperator) {
     // A run of operators stops where a comment starts, so a scanner that
     // meets comments while reading splits "x:=//c" as the preparation would.
-    ++FPos;
-    while (Is(Ch(FPos), kOperator) &&
-           !(Ch(FPos) == '/' && (Ch(FPos + 1) == '/' || Ch(FPos + 1) == '*')))
-      ++FPos;
+    ++i;
+    while (Is(s[i], kOperator) && !(s[i] == '/' && (s[i + 1] == '/' || s[i + 1] == '*'))) ++i;
     FTokenKind = tkOperator;
-  } else if (Is(ch, kPunctuation)) {
-    ++FPos;
-    FTokenKind = PunctuationKind(ch);
   } else {
-    ++FPos;
-    while (Ch(FPos) != '\0' &&
-           !Is(Ch(FPos), kBlank | kLetter | kDigit | kOperator | kPunctuation))
-      ++FPos;
+    ++i;
+    while (s[i] != '\0' && !Is(s[i], kBlank | kLetter | kDigit | kOperator | kPunctuation)) ++i;
     FTokenKind = tkOther;
   }
-  return std::string_view(FSource).substr(start, FPos - start);
+  FPos = i;
+  return std::string_view(s + start, i - start);
 }
 
 void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
@@ -425,6 +560,11 @@ void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
 std::string TScanner::NextToken() { return std::string(NextTokenView()); }
 
 std::string_view TScanner::PeekView(int n) {
+  // The same token peeked again, as a parser testing it for several words does.
+  if (n <= 0 && FPeeked.From == FPos && FPeeked.LineFrom == FLine) {
+    FTokenKind = FPeeked.Kind;
+    return std::string_view(FSource).substr(FPeeked.TextStart, FPeeked.TextLength);
+  }
   const std::size_t pos = FPos;
   const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
