@@ -169,7 +169,10 @@ class TPreparer {
       CopyPlain();
       if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
-        Put(in_.data() + i_, eol);
+        Reserve(2);
+        w_[0] = in_[i_];
+        w_[1] = in_[i_ + eol - 1];
+        w_ += eol;
         NewLine(eol);
       } else if (Next() == '/') {
         LineComment();
@@ -569,9 +572,13 @@ std::string_view TScanner::PeekView(int n) {
   const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
   std::string_view text;
-  for (int left = std::max(n, 0); ; --left) {
-    text = NextTokenView();
-    if (left == 0 || FTokenKind == tkEndOfText) break;
+  if (n <= 0) {
+    text = ReadToken();  // the cache above holds no token from here
+  } else {
+    for (int left = n; ; --left) {
+      text = NextTokenView();
+      if (left == 0 || FTokenKind == tkEndOfText) break;
+    }
   }
   // The end of the text is read again each time: reading it reports an open comment.
   if (n <= 0 && FTokenKind != tkEndOfText) {
