@@ -24,6 +24,14 @@ class TIffCompiler::TOutputWriter final : public TIffWriter {
 public:
     TOutputWriter() : TIffWriter("_vexmar.iff", wmMemory) {}
 
+    // WriteLong without the virtual call: this class is final.
+    void PutLong(std::uint32_t value) {
+        const std::array<unsigned char, 4> bytes = {
+            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+        Write(bytes.data(), bytes.size());
+    }
+
     void PatchLong(std::int64_t offset, std::uint32_t value) {
         const std::array<unsigned char, 4> bytes = {
             static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
@@ -45,6 +53,30 @@ constexpr std::array<TTypeWord, 9> kTypeWords = {{
     {"BYTE", 0}, {"WORD", 1}, {"LONG", 2}, {"FLOAT", 3}, {"DOUBLE", 4},
     {"CRC32", 5}, {"CSTRING", 6}, {"WCP_ASM", 7}, {"FILE", 8},
 }};
+
+// A word of up to seven characters and its length as one number, upper
+// case, so a type word is found by comparing numbers; 0 for a longer word.
+constexpr std::uint64_t PackedUpper(std::string_view word) {
+    if (word.size() > 7) return 0;
+    std::uint64_t key = 0;
+    for (const char c : word) {
+        key = key << 8 | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return key << 8 | word.size();  // the length keeps "A\0" apart from "A"
+}
+
+const TTypeWord* FindTypeWord(std::string_view word) {
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, kTypeWords.size()> keys{};
+        for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = PackedUpper(kTypeWords[i].word);
+        return keys;
+    }();
+    const std::uint64_t key = PackedUpper(word);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (kKeys[i] == key) return &kTypeWords[i];
+    }
+    return nullptr;
+}
 
 bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; }
 
@@ -250,13 +282,7 @@ std::uint32_t TIffCompiler::ReadChunkId() {
 void TIffCompiler::CompileValueItem() {
     std::string_view word = Next();
     if (const std::string* alias = Find(types_, word)) word = *alias;
-    const TTypeWord* found = nullptr;
-    for (const TTypeWord& entry : kTypeWords) {
-        if (SameWord(entry.word, word)) {
-            found = &entry;
-            break;
-        }
-    }
+    const TTypeWord* found = FindTypeWord(word);
     if (!found) ExpectedError("<type>", UpperCase(word));
     std::int32_t count = 1;
     if (TakeIf("[")) {
@@ -418,7 +444,7 @@ std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
     return *value;
 }
 
-void TIffCompiler::WriteLong(std::uint32_t value) { writer_->WriteLong(static_cast<std::int32_t>(value)); }
+void TIffCompiler::WriteLong(std::uint32_t value) { writer_->PutLong(value); }
 
 std::int64_t TIffCompiler::WritePlaceholder() {
     const std::int64_t position = writer_->GetPosition();
