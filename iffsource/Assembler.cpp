@@ -96,7 +96,10 @@ void TIffCompiler::AssembleBlock() {
 // v0 .. v31 stand for the register numbers from the first WCP_ASM block of a run on.
 void TIffCompiler::DefineRegisters() {
     if (std::exchange(registersDefined_, true)) return;
-    for (int i = 0; i < 32; ++i) Define(constants_, "v" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 32; ++i) {
+        const std::string number = std::to_string(i);
+        Define(constants_, std::string(1, 'v').append(number), number);
+    }
 }
 
 void TIffCompiler::AssembleFunction() {

@@ -723,7 +723,11 @@ bool ConvertInt(std::string_view text, std::int32_t& value, std::string* error) 
     value = v;
     return true;
   }
-  auto invalid = [&] { return fail("'" + std::string(text) + "' is not a valid integer value"); };
+  auto invalid = [&] {
+    std::string message(1, '\'');
+    message.append(text).append("' is not a valid integer value");
+    return fail(std::move(message));
+  };
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
