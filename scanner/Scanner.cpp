@@ -12,6 +12,10 @@
 #include <sstream>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Util.h"
 
 namespace vexmar {
@@ -213,14 +217,31 @@ class TPreparer {
     w_ += count;
   }
 
-  // Copies up to the next "/", CR or LF, eight bytes at a time where the
-  // machine reads words in text order.
+  // Copies up to the next "/", CR or LF: sixteen bytes at a time where the
+  // machine has SSE2, then eight at a time where it reads words in text order.
   void CopyPlain() {
     const char* p = in_.data();
     const std::size_t n = in_.size();
     Reserve(n - i_);
     std::size_t i = i_;
     char* w = w_;
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16, w += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+      const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, slash), _mm_cmpeq_epi8(block, lf)),
+                                         _mm_cmpeq_epi8(block, cr));
+      if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found))) {
+        const std::size_t k = static_cast<std::size_t>(std::countr_zero(mask));
+        i_ = i + k;
+        w_ = w + k;
+        return;
+      }
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       for (; i + 8 <= n; i += 8, w += 8) {
         std::uint64_t word;

@@ -245,7 +245,7 @@ TEST(Scanner, PreparationFindsEverySpecialCharacterAtEveryPlace) {
       {"/", "/y"},               {"\xE9/\n", "\xE9/\n##00002y"},
   };
   for (const Case& c : cases)
-    for (std::size_t k = 0; k < 20; ++k) {
+    for (std::size_t k = 0; k < 40; ++k) {
       const std::string lead(k, 'x');
       const std::string src = lead + c.special + "y";
       EXPECT_EQ(PrepareSource(src, true), "##00001" + lead + c.prepared) << testing::PrintToString(src);
