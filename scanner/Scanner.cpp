@@ -33,6 +33,7 @@ enum : std::uint16_t {
   kCommentSpecial = 128, // characters a block comment looks at: * CR LF
   kNumberStart = 256,    // a digit, "$" or "%"
   kNumberPart = 512,     // a digit, a hex letter or "."
+  kSkipStart = 1024,     // where either scanner may skip: a blank, "#" or "/"
 };
 
 constexpr std::array<std::uint16_t, 256> MakeClasses() {
@@ -57,6 +58,7 @@ constexpr std::array<std::uint16_t, 256> MakeClasses() {
   c['$'] |= kNumberStart;
   c['%'] |= kNumberStart;
   c['.'] |= kNumberPart;
+  for (unsigned char ch : std::string_view("\t\n\r #/")) c[ch] |= kSkipStart;
   return c;
 }
 
@@ -520,10 +522,14 @@ std::string_view TScanner::NextTokenView() {
 std::string_view TScanner::ReadToken() {
   const char* s = FSource.c_str();
   // Neither scanner skips anything at another character: most tokens
-  // follow the one before without a blank.
-  if (Is(s[FPos], kBlank) || s[FPos] == '#' || s[FPos] == '/') {
-    SkipBlanks();
-    s = FSource.c_str();
+  // follow the one before directly or after one space.
+  if (Is(s[FPos], kSkipStart)) {
+    if (s[FPos] == ' ' && !Is(s[FPos + 1], kSkipStart)) {
+      ++FPos;
+    } else {
+      SkipBlanks();
+      s = FSource.c_str();
+    }
   }
   const std::size_t start = FPos;
   std::size_t i = start;
