@@ -161,8 +161,7 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    // Generated texts have short lines: seven marker bytes on every 20 or so.
-    out_.resize(in.size() + (lineMarkers ? in.size() / 3 : 0) + kSlack);
+    out_.resize(in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack);
     w_ = out_.data();
   }
 
@@ -198,6 +197,18 @@ class TPreparer {
   static constexpr std::size_t kSlack = 64;
 
   char Next() const { return i_ + 1 < in_.size() ? in_[i_ + 1] : '\0'; }
+
+  // The bytes of all markers when the text's line ends are all LF or all
+  // CR LF or all CR, so the buffer is made once at its size (the zeros it
+  // is made with touch every page of it). Mixed line ends may need more:
+  // the buffer then grows.
+  static std::size_t MarkerBytes(std::string_view in) {
+    const std::size_t lines =
+        std::max(std::count(in.begin(), in.end(), '\n'), std::count(in.begin(), in.end(), '\r')) + 1;
+    std::size_t digits = 1;
+    for (std::size_t n = lines; n >= 10; n /= 10) ++digits;
+    return lines * (digits <= 5 ? 7 : 4 + digits);
+  }
 
   // Makes room for count more bytes and kSlack after them.
   void Reserve(std::size_t count) {

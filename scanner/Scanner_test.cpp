@@ -310,6 +310,18 @@ TEST(Scanner, MarkersCountThroughCarries) {
   EXPECT_EQ(prepared.size(), 99999u * 9 + 12 + 10);
 }
 
+// Lone CRs and LFs mixed: more lines than either kind of line end alone
+// counts, so the prepared text outgrows its first buffer.
+TEST(Scanner, MixedLineEndsGrowThePreparedText) {
+  std::string src;
+  for (int i = 0; i < 1000; ++i) src += i % 2 ? "x\n" : "x\r";
+  src += "y";
+  const std::string prepared = PrepareSource(src, true);
+  EXPECT_EQ(prepared.size(), 1000u * 9 + 8);
+  EXPECT_NE(prepared.find("##00999x\r##01000x\n##01001y"), std::string::npos);
+  EXPECT_EQ(Scan(TScannerClass::Standard, src).back(), (Tok{1, "y", 1001}));
+}
+
 TEST(Scanner, SourcesBeyondFiveDigitLinesKeepTheirNumbers) {
   std::string src;
   for (int i = 0; i < 100000; ++i) src += "x\r\n";
