@@ -82,6 +82,13 @@ bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 std::uint64_t NameLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
 
 // Removes a leading sign; true when it was "-".
@@ -123,6 +130,16 @@ std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
             value = value * 10 + (c - '0');
         }
         return value;
+    }
+    // So does "$" and up to eight hex digits, the other common case.
+    if (text.size() >= 2 && text.size() <= 9 && text[0] == '$') {
+        std::uint32_t bits = 0;
+        for (const char c : text.substr(1)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) return std::nullopt;
+            bits = bits << 4 | static_cast<std::uint32_t>(digit);
+        }
+        return static_cast<std::int32_t>(bits);
     }
     const bool negative = TakeSign(text);
     const bool hex = !text.empty() && text[0] == '$';

@@ -287,7 +287,8 @@ TEST(IffCompilerTest, NumberConversions) {
         {"$", std::nullopt}, {"$123456789", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
         {"1e3", std::nullopt}, {"%101", std::nullopt}, {"$-5", std::nullopt}, {"+-5", std::nullopt},
         {"999999999", 999999999}, {"0000000012", 12}, {"2147483647", INT32_MAX}, {"12345678a", std::nullopt},
-        {"1 ", std::nullopt}, {"9.5", std::nullopt},
+        {"1 ", std::nullopt}, {"9.5", std::nullopt}, {"$0", 0}, {"$aBcD0123", static_cast<std::int32_t>(0xABCD0123)},
+        {"$12345678", 0x12345678}, {"$1G", std::nullopt}, {"$ 1", std::nullopt}, {"$+1", std::nullopt},
     };
     for (const auto& [text, value] : ints) EXPECT_EQ(IffIntValue(text), value) << text;
     EXPECT_EQ(IffFloatValue("1.5e-3"), 1.5e-3f);

@@ -198,13 +198,44 @@ class TPreparer {
 
   char Next() const { return i_ + 1 < in_.size() ? in_[i_ + 1] : '\0'; }
 
+#if defined(__SSE2__)
+  // The sum of the sixteen byte lanes.
+  static std::size_t LaneSum(__m128i lanes) {
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), _mm_sad_epu8(lanes, _mm_setzero_si128()));
+    return static_cast<std::size_t>(halves[0] + halves[1]);
+  }
+#endif
+
   // The bytes of all markers when the text's line ends are all LF or all
   // CR LF or all CR, so the buffer is made once at its size (the zeros it
   // is made with touch every page of it). Mixed line ends may need more:
   // the buffer then grows.
   static std::size_t MarkerBytes(std::string_view in) {
-    const std::size_t lines =
-        std::max(std::count(in.begin(), in.end(), '\n'), std::count(in.begin(), in.end(), '\r')) + 1;
+    std::size_t lf = 0;
+    std::size_t cr = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    // Per byte lane, up to 255 blocks are counted before the lanes are summed.
+    while (i + 16 <= in.size()) {
+      __m128i lfLanes = _mm_setzero_si128();
+      __m128i crLanes = _mm_setzero_si128();
+      for (int k = 0; k < 255 && i + 16 <= in.size(); ++k, i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+        lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(block, lfs));
+        crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(block, crs));
+      }
+      lf += LaneSum(lfLanes);
+      cr += LaneSum(crLanes);
+    }
+#endif
+    for (; i < in.size(); ++i) {
+      lf += in[i] == '\n';
+      cr += in[i] == '\r';
+    }
+    const std::size_t lines = std::max(lf, cr) + 1;
     std::size_t digits = 1;
     for (std::size_t n = lines; n >= 10; n /= 10) ++digits;
     return lines * (digits <= 5 ? 7 : 4 + digits);
