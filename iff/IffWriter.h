@@ -48,6 +48,11 @@ public:
     virtual std::int64_t CloseForm() = 0;
     virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
 
+    // Memory mode: room for this many bytes in all, so a stream of about
+    // that size is not copied as it grows. Room never used costs no memory.
+    void ReserveMemory(std::size_t bytes) {
+        if (mode_ == wmMemory && !freed_) buffer_.reserve(bytes);
+    }
     // zlib stream format at the default level, no length prefix.
     void WriteCompressed(const void* buffer, std::size_t count);
     void WriteLong(std::int32_t value);

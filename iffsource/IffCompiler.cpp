@@ -212,6 +212,9 @@ void TIffCompiler::Run(std::string_view text) {
 void TIffCompiler::CompileIffBlock() {
     outputName_ = NormalizeSeparators(ReadName("<filename>"));
     writer_ = std::make_unique<TOutputWriter>();
+    // A binary block is smaller than its text: half the text is room enough
+    // for most, and room never written costs no memory.
+    writer_->ReserveMemory(scanner_->Source().size() / 2);
     Expect("{");
     for (;;) {
         const std::string_view next = Peek();
