@@ -68,15 +68,33 @@ constexpr std::array<std::uint64_t, kInstructions.size()> PackedMnemonics() {
 constexpr std::array<std::uint64_t, kInstructions.size()> kPackedMnemonics = PackedMnemonics();
 static_assert(std::is_sorted(kPackedMnemonics.begin(), kPackedMnemonics.end()));
 
+// For each letter, where the mnemonics starting with it end in the sorted
+// table; they start where those of the letter before end.
+constexpr std::array<std::uint8_t, 27> LetterEnds() {
+    std::array<std::uint8_t, 27> ends{};
+    for (std::size_t letter = 0; letter < 26; ++letter) {
+        std::size_t end = 0;
+        while (end < kInstructions.size() && kInstructions[end].Mnemonic[0] <= static_cast<char>('a' + letter)) ++end;
+        ends[letter + 1] = static_cast<std::uint8_t>(end);
+    }
+    return ends;
+}
+
+constexpr std::array<std::uint8_t, 27> kLetterEnds = LetterEnds();
+
 }  // namespace
 
-// The word is packed into a number with its letters lowered, so the table is
-// searched by comparing numbers.
+// The word is packed into a number with its letters lowered, so the few
+// mnemonics of its first letter are told apart by comparing numbers.
 const TAsmInstruction* FindInstruction(std::string_view mnemonic) noexcept {
     if (mnemonic.empty() || mnemonic.size() > kLongestMnemonic) return nullptr;
+    const char first = LowerWordChar(mnemonic[0]);
+    if (first < 'a' || first > 'z') return nullptr;
     const std::uint64_t key = PackedMnemonic(mnemonic);
-    const auto it = std::lower_bound(kPackedMnemonics.begin(), kPackedMnemonics.end(), key);
-    if (it == kPackedMnemonics.end() || *it != key) return nullptr;
+    const auto begin = kPackedMnemonics.begin() + kLetterEnds[static_cast<std::size_t>(first - 'a')];
+    const auto end = kPackedMnemonics.begin() + kLetterEnds[static_cast<std::size_t>(first - 'a') + 1];
+    const auto it = std::find(begin, end, key);
+    if (it == end) return nullptr;
     const TAsmInstruction& found = kInstructions[static_cast<std::size_t>(it - kPackedMnemonics.begin())];
     // A zero character packs as the end of the word.
     return found.Mnemonic.size() == mnemonic.size() ? &found : nullptr;
