@@ -29,7 +29,8 @@ const std::string& Source() {
   return src;
 }
 
-void ScanAll(benchmark::State& state, vexmar::TScannerClass cls) {
+// views: each token as a view into the text instead of a copy.
+void ScanAll(benchmark::State& state, vexmar::TScannerClass cls, bool views = false) {
   const std::string& src = Source();
   std::string text;
   for (auto _ : state) {
@@ -37,7 +38,11 @@ void ScanAll(benchmark::State& state, vexmar::TScannerClass cls) {
     scanner->SetText(src);
     std::size_t tokens = 0;
     do {
-      scanner->NextToken(text);
+      if (views) {
+        benchmark::DoNotOptimize(scanner->NextTokenView());
+      } else {
+        scanner->NextToken(text);
+      }
       ++tokens;
     } while (scanner->TokenKind() != vexmar::tkEndOfText);
     benchmark::DoNotOptimize(tokens);
@@ -50,6 +55,9 @@ void BM_ScanStandard(benchmark::State& state) {
   ScanAll(state, vexmar::TScannerClass::Standard);
 }
 void BM_ScanFast(benchmark::State& state) { ScanAll(state, vexmar::TScannerClass::Fast); }
+void BM_ScanStandardViews(benchmark::State& state) {
+  ScanAll(state, vexmar::TScannerClass::Standard, true);
+}
 void BM_PrepareStandard(benchmark::State& state) {
   const std::string& src = Source();
   for (auto _ : state) benchmark::DoNotOptimize(vexmar::PrepareSource(src, true));
@@ -58,6 +66,7 @@ void BM_PrepareStandard(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ScanStandard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanStandardViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareStandard)->Unit(benchmark::kMillisecond);
 

@@ -18,8 +18,6 @@ namespace vexmar {
 
 namespace {
 
-constexpr std::size_t kFileBufferSize = 1 << 16;
-
 void PutLittleEndian(unsigned char* out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
@@ -80,15 +78,7 @@ const std::string& TBasicWriter::Memory() const {
     return mode_ == wmMemory ? buffer_ : empty;
 }
 
-void TBasicWriter::CheckStream() const {
-    if (freed_) throw EIffWriter("TIffWriter: Stream already freed!");
-}
-
-std::size_t TBasicWriter::StreamWrite(const void* data, std::size_t count) {
-    buffer_.append(static_cast<const char*>(data), count);
-    if (mode_ == wmFile && buffer_.size() >= kFileBufferSize) Flush();
-    return count;
-}
+void TBasicWriter::ThrowFreed() { throw EIffWriter("TIffWriter: Stream already freed!"); }
 
 void TBasicWriter::StreamPatch(std::int64_t offset, const void* data, std::size_t count) {
     if (offset >= flushed_) {
@@ -239,11 +229,7 @@ std::int64_t TIffWriter::CloseChunk() {
     return GetPosition();
 }
 
-std::size_t TIffWriter::Write(const void* buffer, std::size_t count) {
-    CheckStream();
-    if (forms_.empty()) throw EIffWriter("TIffWriter.Write: No open form!");
-    return StreamWrite(buffer, count);
-}
+void TIffWriter::ThrowNoForm() { throw EIffWriter("TIffWriter.Write: No open form!"); }
 
 // Every byte after an element's header lies in its body, so the size follows
 // from the positions: no running counters, no second pass.

@@ -48,6 +48,11 @@ public:
     virtual std::int64_t CloseForm() = 0;
     virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
 
+    // Memory mode: room for this many bytes in all, so a stream of about
+    // that size is not copied as it grows. Room never used costs no memory.
+    void ReserveMemory(std::size_t bytes) {
+        if (mode_ == wmMemory && !freed_) buffer_.reserve(bytes);
+    }
     // zlib stream format at the default level, no length prefix.
     void WriteCompressed(const void* buffer, std::size_t count);
     void WriteLong(std::int32_t value);
@@ -64,8 +69,15 @@ public:
 protected:
     bool Freed() const { return freed_; }
     // Throws EIffWriter once the stream is freed.
-    void CheckStream() const;
-    std::size_t StreamWrite(const void* data, std::size_t count);
+    void CheckStream() const {
+        if (freed_) ThrowFreed();
+    }
+    // Inline: the compilers write most values a few bytes at a time.
+    std::size_t StreamWrite(const void* data, std::size_t count) {
+        buffer_.append(static_cast<const char*>(data), count);
+        if (mode_ == wmFile && buffer_.size() >= kFileBufferSize) Flush();
+        return count;
+    }
     // Overwrites bytes already written (offset + count <= position).
     void StreamPatch(std::int64_t offset, const void* data, std::size_t count);
     // Memory mode: writes the bytes to the file. File mode: pushes buffered bytes out.
@@ -75,6 +87,9 @@ protected:
     bool WroteFile() const { return wroteFile_; }
 
 private:
+    static constexpr std::size_t kFileBufferSize = 1 << 16;
+
+    [[noreturn]] static void ThrowFreed();
     void Flush();
 
     std::string fileName_;
@@ -99,7 +114,11 @@ public:
     std::int64_t OpenForm(std::uint32_t id) override;
     std::int64_t OpenForm(std::string_view id) override;
     std::int64_t CloseForm() override;
-    std::size_t Write(const void* buffer, std::size_t count) override;
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        CheckStream();
+        if (forms_.empty()) ThrowNoForm();
+        return StreamWrite(buffer, count);
+    }
 
     std::size_t OpenFormCount() const { return forms_.size(); }
     bool ChunkOpen() const { return chunk_.has_value(); }
@@ -110,6 +129,7 @@ private:
         std::int64_t start;  // position of the element's first header byte
     };
 
+    [[noreturn]] static void ThrowNoForm();
     // Writes the element's size (everything after its 8 header bytes) into its header.
     void PatchSize(const TOpenElement& element, std::int64_t end);
 

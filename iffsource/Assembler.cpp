@@ -10,6 +10,7 @@
 #include "iff/IffId.h"
 #include "iff/crc32.h"
 #include "iffsource/IffCompiler.h"
+#include "iffsource/IffWords.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -48,30 +49,64 @@ constexpr bool TableIsConsistent() {
 }
 static_assert(TableIsConsistent(), "instructions must be sorted and match their words' operand bytes");
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+// A mnemonic of up to eight characters as one number, its first character
+// highest: numbers compare as the mnemonics do, shorter before longer.
+constexpr std::uint64_t PackedMnemonic(std::string_view word) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key = key << 8 | (i < word.size() ? static_cast<unsigned char>(LowerWordChar(word[i])) : 0u);
+    }
+    return key;
+}
+
+constexpr std::array<std::uint64_t, kInstructions.size()> PackedMnemonics() {
+    std::array<std::uint64_t, kInstructions.size()> keys{};
+    for (std::size_t i = 0; i < kInstructions.size(); ++i) keys[i] = PackedMnemonic(kInstructions[i].Mnemonic);
+    return keys;
+}
+
+constexpr std::array<std::uint64_t, kInstructions.size()> kPackedMnemonics = PackedMnemonics();
+static_assert(std::is_sorted(kPackedMnemonics.begin(), kPackedMnemonics.end()));
+
+// For each letter, where the mnemonics starting with it end in the sorted
+// table; they start where those of the letter before end.
+constexpr std::array<std::uint8_t, 27> LetterEnds() {
+    std::array<std::uint8_t, 27> ends{};
+    for (std::size_t letter = 0; letter < 26; ++letter) {
+        std::size_t end = 0;
+        while (end < kInstructions.size() && kInstructions[end].Mnemonic[0] <= static_cast<char>('a' + letter)) ++end;
+        ends[letter + 1] = static_cast<std::uint8_t>(end);
+    }
+    return ends;
+}
+
+constexpr std::array<std::uint8_t, 27> kLetterEnds = LetterEnds();
 
 }  // namespace
 
-// The word is lowered into a small buffer first, so both sides of every
-// comparison are in lower case.
+// The word is packed into a number with its letters lowered, so the few
+// mnemonics of its first letter are told apart by comparing numbers.
 const TAsmInstruction* FindInstruction(std::string_view mnemonic) noexcept {
-    if (mnemonic.size() > kLongestMnemonic) return nullptr;
-    std::array<char, kLongestMnemonic> buffer{};
-    std::transform(mnemonic.begin(), mnemonic.end(), buffer.begin(), Lower);
-    const std::string_view word(buffer.data(), mnemonic.size());
-    const auto it = std::lower_bound(kInstructions.begin(), kInstructions.end(), word,
-                                     [](const TAsmInstruction& entry, std::string_view w) { return entry.Mnemonic < w; });
-    if (it == kInstructions.end() || it->Mnemonic != word) return nullptr;
-    return &*it;
+    if (mnemonic.empty() || mnemonic.size() > kLongestMnemonic) return nullptr;
+    const char first = LowerWordChar(mnemonic[0]);
+    if (first < 'a' || first > 'z') return nullptr;
+    const std::uint64_t key = PackedMnemonic(mnemonic);
+    const auto begin = kPackedMnemonics.begin() + kLetterEnds[static_cast<std::size_t>(first - 'a')];
+    const auto end = kPackedMnemonics.begin() + kLetterEnds[static_cast<std::size_t>(first - 'a') + 1];
+    const auto it = std::find(begin, end, key);
+    if (it == end) return nullptr;
+    const TAsmInstruction& found = kInstructions[static_cast<std::size_t>(it - kPackedMnemonics.begin())];
+    // A zero character packs as the end of the word.
+    return found.Mnemonic.size() == mnemonic.size() ? &found : nullptr;
 }
 
 void TIffCompiler::AssembleBlock() {
     Expect("{");
     DefineRegisters();
     for (;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (word == "}") return;
-        if (!SameText(word, "func")) ExpectedError("<func>", word);
+        if (!SameWord(word, "func")) ExpectedError("<func>", word);
         AssembleFunction();
     }
 }
@@ -79,18 +114,21 @@ void TIffCompiler::AssembleBlock() {
 // v0 .. v31 stand for the register numbers from the first WCP_ASM block of a run on.
 void TIffCompiler::DefineRegisters() {
     if (std::exchange(registersDefined_, true)) return;
-    for (int i = 0; i < 32; ++i) Define(constants_, "v" + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 32; ++i) {
+        const std::string number = std::to_string(i);
+        Define(constants_, std::string(1, 'v').append(number), number);
+    }
 }
 
 void TIffCompiler::AssembleFunction() {
-    const std::string name = ReadName("<name>");
+    const std::string_view name = ReadName("<name>");
     WriteLong(NameHash(name));
     WriteLong(0);
     std::int32_t count = 0;
     Peek();
     if (Kind() == tkNumber) count = ReadInteger();
     if (count > kMaxFunctionParameters) {
-        Error("too many parameters for function " + name + " (at most " + std::to_string(kMaxFunctionParameters) + ")");
+        Error("too many parameters for function " + std::string(name) + " (at most " + std::to_string(kMaxFunctionParameters) + ")");
     }
     WriteLong(static_cast<std::uint32_t>(count));
     for (std::int32_t i = 0; i < count; ++i) WriteLong(kParameterMarker);
@@ -104,7 +142,7 @@ void TIffCompiler::AssembleFunction() {
 void TIffCompiler::AssembleBody() {
     Expect("{");
     for (int depth = 0;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (Kind() == tkString) {
             AssembleGameCall(word);  // a quoted name is always a call
         } else if (word == "{") {
@@ -139,16 +177,16 @@ void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
 
 // The word is the function's name hash with its low byte replaced by 4 x the
 // argument count, so the arguments (at most 16) are read before it is written.
-void TIffCompiler::AssembleGameCall(const std::string& name) {
+void TIffCompiler::AssembleGameCall(std::string_view name) {
     std::array<std::uint32_t, kMaxGameArguments> arguments{};
     std::size_t count = 0;
     for (;;) {
-        const std::string next = Peek();
+        const std::string_view next = Peek();
         if (next == ";") break;
         if (Kind() == tkEndOfText) ExpectedError(";", next);
         const std::uint32_t argument = ReadOperand(TOperandKind::Value);
         if (count == arguments.size()) {
-            Error("too many arguments for game function " + name + " (at most " + std::to_string(kMaxGameArguments) + ")");
+            Error("too many arguments for game function " + std::string(name) + " (at most " + std::to_string(kMaxGameArguments) + ")");
         }
         arguments[count++] = argument;
         TakeIf(",");
@@ -159,11 +197,13 @@ void TIffCompiler::AssembleGameCall(const std::string& name) {
 }
 
 std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {
-    const std::string token = Next();
+    const std::string_view token = Next();
     if (kind == TOperandKind::Label) return token.size() == 4 ? IffId(token) : NameHash(token);
-    std::string text = Substitute(token);
+    std::string_view text = Substitute(token);
     if (kind == TOperandKind::Constant && !text.empty() && (text[0] == '+' || text[0] == '-')) {
-        text += Substitute(Next());
+        signed_.assign(text);
+        signed_ += Substitute(Next());
+        text = signed_;
     }
     if (const auto value = IffIntValue(text)) return static_cast<std::uint32_t>(*value);
     return NameHash(text);

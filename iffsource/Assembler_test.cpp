@@ -12,6 +12,8 @@
 namespace vexmar {
 namespace {
 
+using namespace std::literals;
+
 using testing::ChunkData;
 using testing::HexLong;
 
@@ -103,8 +105,9 @@ TEST(AssemblerTest, MnemonicsAreFoundInAnyCase) {
     EXPECT_EQ(FindInstruction("op")->Index, FindInstruction("opc")->Index);
     EXPECT_EQ(FindInstruction("xorc")->Index, 24);
     EXPECT_EQ(FindInstruction("xorv")->Index, 25);
-    for (const char* word : {"", "o", "mov", "movcc", "func", "{", "MOVCC", "RETURNS"}) {
-        EXPECT_EQ(FindInstruction(word), nullptr) << word;
+    for (const std::string_view word : {""sv, "o"sv, "mov"sv, "movcc"sv, "func"sv, "{"sv, "MOVCC"sv, "RETURNS"sv,
+                                         "op\0"sv, "\0op"sv, "addc\0\0"sv, "zzzzzz"sv}) {
+        EXPECT_EQ(FindInstruction(word), nullptr) << ::testing::PrintToString(std::string(word));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "iffsource/IffCompiler.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include "iff/IffId.h"
 #include "iff/IffWriter.h"
 #include "iff/crc32.h"
+#include "iffsource/IffWords.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -21,6 +23,14 @@ namespace vexmar {
 class TIffCompiler::TOutputWriter final : public TIffWriter {
 public:
     TOutputWriter() : TIffWriter("_vexmar.iff", wmMemory) {}
+
+    // WriteLong without the virtual call: this class is final.
+    void PutLong(std::uint32_t value) {
+        const std::array<unsigned char, 4> bytes = {
+            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+        Write(bytes.data(), bytes.size());
+    }
 
     void PatchLong(std::int64_t offset, std::uint32_t value) {
         const std::array<unsigned char, 4> bytes = {
@@ -44,9 +54,42 @@ constexpr std::array<TTypeWord, 9> kTypeWords = {{
     {"CRC32", 5}, {"CSTRING", 6}, {"WCP_ASM", 7}, {"FILE", 8},
 }};
 
+// A word of up to seven characters and its length as one number, upper
+// case, so a type word is found by comparing numbers; 0 for a longer word.
+constexpr std::uint64_t PackedUpper(std::string_view word) {
+    if (word.size() > 7) return 0;
+    std::uint64_t key = 0;
+    for (const char c : word) {
+        key = key << 8 | static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    }
+    return key << 8 | word.size();  // the length keeps "A\0" apart from "A"
+}
+
+const TTypeWord* FindTypeWord(std::string_view word) {
+    static constexpr auto kKeys = [] {
+        std::array<std::uint64_t, kTypeWords.size()> keys{};
+        for (std::size_t i = 0; i < keys.size(); ++i) keys[i] = PackedUpper(kTypeWords[i].word);
+        return keys;
+    }();
+    const std::uint64_t key = PackedUpper(word);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        if (kKeys[i] == key) return &kTypeWords[i];
+    }
+    return nullptr;
+}
+
 bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::uint64_t NameLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
 
 // Removes a leading sign; true when it was "-".
 bool TakeSign(std::string_view& text) {
@@ -79,6 +122,25 @@ std::string MissingInput(const std::string& name) {
 }  // namespace
 
 std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
+    // Up to nine decimal digits always fit: the common case, read directly.
+    if (!text.empty() && text.size() <= 9 && IsDigit(text[0])) {
+        std::int32_t value = 0;
+        for (const char c : text) {
+            if (!IsDigit(c)) return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+    // So does "$" and up to eight hex digits, the other common case.
+    if (text.size() >= 2 && text.size() <= 9 && text[0] == '$') {
+        std::uint32_t bits = 0;
+        for (const char c : text.substr(1)) {
+            const int digit = HexDigit(c);
+            if (digit < 0) return std::nullopt;
+            bits = bits << 4 | static_cast<std::uint32_t>(digit);
+        }
+        return static_cast<std::int32_t>(bits);
+    }
     const bool negative = TakeSign(text);
     const bool hex = !text.empty() && text[0] == '$';
     if (hex) text.remove_prefix(1);
@@ -130,17 +192,18 @@ void TIffCompiler::Run(std::string_view text) {
     } state{*this};
     constants_.clear();
     types_.clear();
+    nameLengths_ = 0;
     registersDefined_ = false;
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
     scanner_->SetText(text);
     for (;;) {
-        const std::string word = Next();
+        const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;
-        if (SameText(word, "IFF")) {
+        if (SameWord(word, "IFF")) {
             CompileIffBlock();
-        } else if (!SameText(word, "TRE") && !SameText(word, "FLAT")) {
+        } else if (!SameWord(word, "TRE") && !SameWord(word, "FLAT")) {
             ExpectedError("IFF, TRE or FLAT", word);
         }
     }
@@ -149,15 +212,18 @@ void TIffCompiler::Run(std::string_view text) {
 void TIffCompiler::CompileIffBlock() {
     outputName_ = NormalizeSeparators(ReadName("<filename>"));
     writer_ = std::make_unique<TOutputWriter>();
+    // A binary block is smaller than its text: half the text is room enough
+    // for most, and room never written costs no memory.
+    writer_->ReserveMemory(scanner_->Source().size() / 2);
     Expect("{");
     for (;;) {
-        const std::string next = Peek();
+        const std::string_view next = Peek();
         if (next == "}") break;
-        if (SameText(next, "form")) {
+        if (SameWord(next, "form")) {
             CompileForm();
-        } else if (SameText(next, "const")) {
+        } else if (SameWord(next, "const")) {
             CompileConstSection();
-        } else if (SameText(next, "type")) {
+        } else if (SameWord(next, "type")) {
             CompileTypeSection();
         } else {
             Next();
@@ -174,18 +240,18 @@ void TIffCompiler::CompileIffBlock() {
 void TIffCompiler::CompileConstSection() {
     Next();
     do {
-        const std::string name = ReadName("<name>");
+        const std::string_view name = ReadName("<name>");
         Expect("=");
-        Define(constants_, name, Next());
+        Define(constants_, name, std::string(Next()));
     } while (TakeIf(","));
 }
 
 void TIffCompiler::CompileTypeSection() {
     Next();
     do {
-        const std::string name = ReadName("<name>");
+        const std::string_view name = ReadName("<name>");
         Expect("=");
-        Define(types_, name, ReadName("<name>"));
+        Define(types_, name, std::string(ReadName("<name>")));
     } while (TakeIf(","));
 }
 
@@ -200,13 +266,13 @@ void TIffCompiler::OpenFormBlock() {
 void TIffCompiler::CompileForm() {
     OpenFormBlock();
     for (int depth = 1; depth > 0;) {
-        const std::string next = Peek();
-        if (SameText(next, "form")) {
+        const std::string_view next = Peek();
+        if (SameWord(next, "form")) {
             OpenFormBlock();
             ++depth;
-        } else if (SameText(next, "chunk")) {
+        } else if (SameWord(next, "chunk")) {
             CompileChunk();
-        } else if (SameText(next, "file")) {
+        } else if (SameWord(next, "file")) {
             Next();
             CopyFile();
         } else {
@@ -234,13 +300,10 @@ std::uint32_t TIffCompiler::ReadChunkId() {
 }
 
 void TIffCompiler::CompileValueItem() {
-    std::string word = UpperCase(Next());
-    if (const std::string* alias = Find(types_, word)) word = UpperCase(*alias);
-    const TTypeWord* found = nullptr;
-    for (const TTypeWord& entry : kTypeWords) {
-        if (entry.word == word) found = &entry;
-    }
-    if (!found) ExpectedError("<type>", word);
+    std::string_view word = Next();
+    if (const std::string* alias = Find(types_, word)) word = *alias;
+    const TTypeWord* found = FindTypeWord(word);
+    if (!found) ExpectedError("<type>", UpperCase(word));
     std::int32_t count = 1;
     if (TakeIf("[")) {
         count = ReadInteger();
@@ -282,16 +345,16 @@ void TIffCompiler::WriteInteger(TValueType type) {
 
 template <typename T>
 T TIffCompiler::ReadReal() {
-    std::string text;
+    std::string_view text;
     const TTokenKind kind = ReadSignedToken(text);
     std::optional<T> value;
     if (kind == tkIdentifier) {
         value = RealValue<T>(Substitute(text));
-        if (!value) Error(text + ") is not a valid floating point value.");
+        if (!value) Error(std::string(text) + ") is not a valid floating point value.");
     } else if (kind == tkNumber) {
         value = RealValue<T>(text);
     }
-    if (!value) Error(text + " is not a valid floating point value.");
+    if (!value) Error(std::string(text) + " is not a valid floating point value.");
     return *value;
 }
 
@@ -302,20 +365,20 @@ void TIffCompiler::WriteDouble(double value) {
 }
 
 void TIffCompiler::WriteCString() {
-    const std::string text = Next();
+    const std::string_view text = Next();
     if (!IsName(Kind())) ExpectedError("<string>", text);
     writer_->WriteCString(Substitute(text));
 }
 
 // Any one token, hashed exactly as written; the end of the text is no token.
 void TIffCompiler::WriteCrc32() {
-    const std::string text = Next();
+    const std::string_view text = Next();
     if (Kind() == tkEndOfText) ExpectedError("<name>", text);
     writer_->WriteCRC(text);
 }
 
 void TIffCompiler::CopyFile(TSourceLocation where) {
-    const std::string name = ReadName("<name>", where);
+    const std::string name(ReadName("<name>", where));
     std::optional<std::string> bytes;
     if (const auto path = ExistingRegularFile(name)) {
         try {
@@ -330,17 +393,17 @@ void TIffCompiler::CopyFile(TSourceLocation where) {
 
 // ---- tokens ------------------------------------------------------------------
 
-std::string TIffCompiler::Next() {
+std::string_view TIffCompiler::Next() {
     try {
-        return scanner_->NextToken();
+        return scanner_->NextTokenView();
     } catch (const EScanError& e) {
         ScanError(e);
     }
 }
 
-std::string TIffCompiler::Peek() {
+std::string_view TIffCompiler::Peek() {
     try {
-        return scanner_->Peek();
+        return scanner_->PeekView();
     } catch (const EScanError& e) {
         ScanError(e);
     }
@@ -354,37 +417,42 @@ void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
 
 bool TIffCompiler::TakeIf(std::string_view text) {
     // A quoted "[" or "," is a value, not the sign it spells.
-    if (Peek() != text || Kind() == tkString) return false;
+    if (!SameBytes(Peek(), text) || Kind() == tkString) return false;
     Next();
     return true;
 }
 
 void TIffCompiler::Expect(std::string_view text, TSourceLocation where) {
-    const std::string found = Next();
-    if (found != text) ExpectedError(text, found, where);
+    const std::string_view found = Next();
+    if (!SameBytes(found, text)) ExpectedError(text, found, where);
 }
 
-std::string TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
-    std::string name = Next();
+std::string_view TIffCompiler::ReadName(std::string_view part, TSourceLocation where) {
+    const std::string_view name = Next();
     if (!IsName(Kind())) ExpectedError(part, name, where);
     return name;
 }
 
 std::uint32_t TIffCompiler::ReadId(TSourceLocation where) {
-    const std::string name = ReadName("<name>", where);
+    const std::string_view name = ReadName("<name>", where);
     if (name.size() < 4) ExpectedError("<name>", name, where);
     return IffId(name);
 }
 
-TTokenKind TIffCompiler::ReadSignedToken(std::string& text) {
+TTokenKind TIffCompiler::ReadSignedToken(std::string_view& text) {
     text = Next();
-    if (Kind() == tkOperator && (text == "+" || text == "-")) text += Next();
+    if (Kind() == tkOperator && (text == "+" || text == "-")) {
+        const std::string_view number = Next();
+        signed_.assign(1, text[0]);
+        signed_.append(number);
+        text = signed_;
+    }
     return Kind();
 }
 
 // A signed identifier is looked up with its sign, and so is never a constant.
 std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
-    std::string text;
+    std::string_view text;
     const TTokenKind kind = ReadSignedToken(text);
     std::optional<std::int32_t> value;
     if (kind == tkNumber) {
@@ -392,11 +460,11 @@ std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
     } else if (kind == tkIdentifier) {
         value = IffIntValue(Substitute(text));
     }
-    if (!value) Error(text + " is not a valid integer value.", where);
+    if (!value) Error(std::string(text) + " is not a valid integer value.", where);
     return *value;
 }
 
-void TIffCompiler::WriteLong(std::uint32_t value) { writer_->WriteLong(static_cast<std::int32_t>(value)); }
+void TIffCompiler::WriteLong(std::uint32_t value) { writer_->PutLong(value); }
 
 std::int64_t TIffCompiler::WritePlaceholder() {
     const std::int64_t position = writer_->GetPosition();
@@ -410,27 +478,22 @@ void TIffCompiler::PatchLength(std::int64_t placeholder) {
 
 // ---- constants and type aliases ----------------------------------------------
 
-std::uint32_t TIffCompiler::Key(std::string_view name) {
-    keyBuffer_.assign(name);
-    for (char& c : keyBuffer_) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return NameHash(keyBuffer_);
-}
+std::uint32_t TIffCompiler::Key(std::string_view name) { return LowerNameHash(name); }
 
 void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
+    nameLengths_ |= NameLengthBit(name.size());
     table.try_emplace(Key(name), std::move(text));
 }
 
 const std::string* TIffCompiler::Find(const TNameTable& table, std::string_view name) {
-    if (table.empty()) return nullptr;
+    if (table.empty() || (nameLengths_ & NameLengthBit(name.size())) == 0) return nullptr;
     const auto it = table.find(Key(name));
     return it == table.end() ? nullptr : &it->second;
 }
 
-const std::string& TIffCompiler::Substitute(const std::string& text) {
+std::string_view TIffCompiler::Substitute(std::string_view text) {
     const std::string* constant = Find(constants_, text);
-    return constant ? *constant : text;
+    return constant ? std::string_view(*constant) : text;
 }
 
 // ---- errors ------------------------------------------------------------------

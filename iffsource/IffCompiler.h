@@ -106,22 +106,22 @@ private:
     void AssembleFunction();
     void AssembleBody();
     void AssembleInstruction(const TAsmInstruction& instruction);
-    void AssembleGameCall(const std::string& name);
+    void AssembleGameCall(std::string_view name);
     std::uint32_t ReadOperand(TOperandKind kind);
 
-    // Tokens.
-    std::string Next();
-    std::string Peek();
+    // Tokens, as views into the scanner's text (valid for the run).
+    std::string_view Next();
+    std::string_view Peek();
     TTokenKind Kind() const { return scanner_->TokenKind(); }
     bool TakeIf(std::string_view text);
     void Expect(std::string_view text, TSourceLocation where = TSourceLocation::current());
     // An identifier or a string; anything else is the expected-error with `part`.
-    std::string ReadName(std::string_view part, TSourceLocation where = TSourceLocation::current());
+    std::string_view ReadName(std::string_view part, TSourceLocation where = TSourceLocation::current());
     std::uint32_t ReadId(TSourceLocation where = TSourceLocation::current());
     std::int32_t ReadInteger(TSourceLocation where = TSourceLocation::current());
     // A number or identifier token with a leading "+" or "-" joined; returns the
-    // kind of the last token.
-    TTokenKind ReadSignedToken(std::string& text);
+    // kind of the last token. A joined text lives in signed_ until the next call.
+    TTokenKind ReadSignedToken(std::string_view& text);
     void WriteLong(std::uint32_t value);
     // Writes a 4-byte zero and returns its position.
     std::int64_t WritePlaceholder();
@@ -133,7 +133,7 @@ private:
     std::uint32_t Key(std::string_view name);
     void Define(TNameTable& table, std::string_view name, std::string text);
     const std::string* Find(const TNameTable& table, std::string_view name);
-    const std::string& Substitute(const std::string& text);
+    std::string_view Substitute(std::string_view text);
 
     // Sends "[error] line N: text" and the place it was raised, then raises.
     [[noreturn]] void Error(const std::string& text, TSourceLocation where = TSourceLocation::current());
@@ -149,7 +149,10 @@ private:
     std::unique_ptr<TOutputWriter> writer_;
     TNameTable constants_;
     TNameTable types_;
-    std::string keyBuffer_;
+    std::string signed_;
+    // Bit n set when a name of length n (63 for longer) is in constants_ or
+    // types_: most words are no defined name and skip the lookup.
+    std::uint64_t nameLengths_ = 0;
     // The register names are in constants_ (they are never replaced, so
     // defining them once per run is enough).
     bool registersDefined_ = false;

@@ -50,6 +50,7 @@ TEST(IffCompilerTest, ValuesWriteTheirBytes) {
         {"const abc = x", "crc32 abc", "D0 98 65 CA"},
         // Type aliases.
         {"type int = long, INT = byte", "Int 5", "05 00 00 00"},
+        {"type real = Float", "ReAl 1 dOuBlE 1 Wcp_Asm { } BYTE 1 CString \"\"", "00 00 80 3F 00 00 00 00 00 00 F0 3F 01 00"},
         // Registers are constants from the first WCP_ASM block on.
         {"", "cstring v3", "76 33 00"},
         {"", "WCP_ASM { } cstring v3", "33 00"},
@@ -124,6 +125,9 @@ TEST(IffCompilerTest, ErrorMessages) {
         {"IFF o { form TEST {", "expected form or chunk, but found "},
         {"IFF o { form TEST { chunk $123456789 { } } }", "$123456789 is not a valid integer value."},
         {chunk + "bogus 1", "expected <type>, but found BOGUS"},
+        {chunk + "longs 1", "expected <type>, but found LONGS"},
+        {chunk + "lon 1", "expected <type>, but found LON"},
+        {chunk + "wcp_asmx 1", "expected <type>, but found WCP_ASMX"},
         {"IFF o { type int = long, int2 = int form TEST { chunk DATA { int2 5", "expected <type>, but found INT"},
         {chunk + "long 1 2", "expected <type>, but found 2"},
         {chunk + "long 1", "expected <type>, but found "},
@@ -282,6 +286,9 @@ TEST(IffCompilerTest, NumberConversions) {
         {"$80000000", INT32_MIN}, {"-2147483648", INT32_MIN}, {"2147483648", std::nullopt},
         {"$", std::nullopt}, {"$123456789", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt},
         {"1e3", std::nullopt}, {"%101", std::nullopt}, {"$-5", std::nullopt}, {"+-5", std::nullopt},
+        {"999999999", 999999999}, {"0000000012", 12}, {"2147483647", INT32_MAX}, {"12345678a", std::nullopt},
+        {"1 ", std::nullopt}, {"9.5", std::nullopt}, {"$0", 0}, {"$aBcD0123", static_cast<std::int32_t>(0xABCD0123)},
+        {"$12345678", 0x12345678}, {"$1G", std::nullopt}, {"$ 1", std::nullopt}, {"$+1", std::nullopt},
     };
     for (const auto& [text, value] : ints) EXPECT_EQ(IffIntValue(text), value) << text;
     EXPECT_EQ(IffFloatValue("1.5e-3"), 1.5e-3f);

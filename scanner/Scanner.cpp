@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <istream>
 #include <sstream>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Util.h"
 
@@ -16,7 +22,7 @@ namespace vexmar {
 
 namespace {
 
-enum : std::uint8_t {
+enum : std::uint16_t {
   kBlank = 1,
   kLetter = 2,
   kDigit = 4,
@@ -24,11 +30,14 @@ enum : std::uint8_t {
   kPunctuation = 16,
   kHexLetter = 32,
   kPrepSpecial = 64,    // characters the preparation looks at: / CR LF
-  kCommentSpecial = 128 // characters a block comment looks at: * CR LF
+  kCommentSpecial = 128, // characters a block comment looks at: * CR LF
+  kNumberStart = 256,    // a digit, "$" or "%"
+  kNumberPart = 512,     // a digit, a hex letter or "."
+  kSkipStart = 1024,     // where either scanner may skip: a blank, "#" or "/"
 };
 
-constexpr std::array<std::uint8_t, 256> MakeClasses() {
-  std::array<std::uint8_t, 256> c{};
+constexpr std::array<std::uint16_t, 256> MakeClasses() {
+  std::array<std::uint16_t, 256> c{};
   for (int ch = 'A'; ch <= 'Z'; ++ch) c[ch] |= kLetter;
   for (int ch = 'a'; ch <= 'z'; ++ch) c[ch] |= kLetter;
   c['_'] |= kLetter;
@@ -42,14 +51,24 @@ constexpr std::array<std::uint8_t, 256> MakeClasses() {
   c['\r'] |= kPrepSpecial | kCommentSpecial;
   c['\n'] |= kPrepSpecial | kCommentSpecial;
   c['*'] |= kCommentSpecial;
+  for (int ch = 0; ch < 256; ++ch) {
+    if (c[ch] & kDigit) c[ch] |= kNumberStart | kNumberPart;
+    if (c[ch] & kHexLetter) c[ch] |= kNumberPart;
+  }
+  c['$'] |= kNumberStart;
+  c['%'] |= kNumberStart;
+  c['.'] |= kNumberPart;
+  for (unsigned char ch : std::string_view("\t\n\r #/")) c[ch] |= kSkipStart;
   return c;
 }
 
-constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+constexpr std::array<std::uint16_t, 256> kClasses = MakeClasses();
 
-inline bool Is(char ch, std::uint8_t cls) {
+inline bool Is(char ch, std::uint16_t cls) {
   return (kClasses[static_cast<unsigned char>(ch)] & cls) != 0;
 }
+
+inline bool IsDigit(char ch) { return static_cast<unsigned char>(ch - '0') < 10; }
 
 inline bool IsLineEnd(char ch) { return ch == '\r' || ch == '\n'; }
 
@@ -75,10 +94,24 @@ inline char LowerAscii(char ch) {
   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
 }
 
+// For each letter, bit k set when keyword k starts with it (in lower case):
+// an identifier is compared only with the keywords of its first letter.
+constexpr std::array<std::uint32_t, 26> KeywordsByLetter() {
+  std::array<std::uint32_t, 26> bits{};
+  for (std::size_t k = 0; k < std::size(kKeywords); ++k) bits[kKeywords[k].word[0] - 'a'] |= 1u << k;
+  return bits;
+}
+
+constexpr std::array<std::uint32_t, 26> kKeywordsByLetter = KeywordsByLetter();
+static_assert(std::size(kKeywords) <= 32);
+
 TTokenKind IdentifierKind(std::string_view text) {
-  for (const TKeyword& k : kKeywords) {
+  const char first = LowerAscii(text[0]);
+  if (first < 'a' || first > 'z') return tkIdentifier;
+  for (std::uint32_t bits = kKeywordsByLetter[first - 'a']; bits != 0; bits &= bits - 1) {
+    const TKeyword& k = kKeywords[std::countr_zero(bits)];
     if (k.word.size() != text.size()) continue;
-    std::size_t i = 0;
+    std::size_t i = 1;
     while (i < text.size() && LowerAscii(text[i]) == k.word[i]) ++i;
     if (i == text.size()) return k.kind;
   }
@@ -115,12 +148,21 @@ std::atomic<TScannerClass> gScannerClass{TScannerClass::Standard};
 
 namespace {
 
-// Builds the prepared text in one pass over the source.
+// Bit 7 of each byte of word that equals ch; exact up to and including the
+// first such byte, which is all the callers use.
+inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(ch));
+  return (x - kOnes) & ~x & (kOnes << 7);
+}
+
+// Builds the prepared text in one pass over the source, writing through a
+// pointer into a buffer that grows ahead of it.
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    // Generated texts have short lines: seven marker bytes on every 20 or so.
-    out_.reserve(in.size() + (lineMarkers ? in.size() / 3 + 8 : 0));
+    out_.resize(in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack);
+    w_ = out_.data();
   }
 
   // Line of a block comment left open at the end of the text, or 0.
@@ -129,17 +171,20 @@ class TPreparer {
   std::string Run() {
     if (markers_) PutMarker();
     while (i_ < in_.size()) {
-      CopyUntil(kPrepSpecial);
+      CopyPlain();
       if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
-        out_.append(in_.data() + i_, eol);
+        Reserve(2);
+        w_[0] = in_[i_];
+        w_[1] = in_[i_ + eol - 1];
+        w_ += eol;
         NewLine(eol);
       } else if (Next() == '/') {
         LineComment();
       } else if (Next() == '*') {
         BlockComment();
       } else {
-        out_.push_back('/');
+        Put("/", 1);
         ++i_;
       }
     }
@@ -147,19 +192,123 @@ class TPreparer {
   }
 
  private:
+  // Room for a marker and a line end, and for the eight bytes a word copy
+  // may write past what it keeps.
+  static constexpr std::size_t kSlack = 64;
+
   char Next() const { return i_ + 1 < in_.size() ? in_[i_ + 1] : '\0'; }
 
-  void CopyUntil(std::uint8_t special) {
-    std::size_t j = i_;
-    while (j < in_.size() && !Is(in_[j], special)) ++j;
-    out_.append(in_.data() + i_, j - i_);
-    i_ = j;
+#if defined(__SSE2__)
+  // The sum of the sixteen byte lanes.
+  static std::size_t LaneSum(__m128i lanes) {
+    std::uint64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), _mm_sad_epu8(lanes, _mm_setzero_si128()));
+    return static_cast<std::size_t>(halves[0] + halves[1]);
+  }
+#endif
+
+  // The bytes of all markers when the text's line ends are all LF or all
+  // CR LF or all CR, so the buffer is made once at its size (the zeros it
+  // is made with touch every page of it). Mixed line ends may need more:
+  // the buffer then grows.
+  static std::size_t MarkerBytes(std::string_view in) {
+    std::size_t lf = 0;
+    std::size_t cr = 0;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lfs = _mm_set1_epi8('\n');
+    const __m128i crs = _mm_set1_epi8('\r');
+    // Per byte lane, up to 255 blocks are counted before the lanes are summed.
+    while (i + 16 <= in.size()) {
+      __m128i lfLanes = _mm_setzero_si128();
+      __m128i crLanes = _mm_setzero_si128();
+      for (int k = 0; k < 255 && i + 16 <= in.size(); ++k, i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+        lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(block, lfs));
+        crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(block, crs));
+      }
+      lf += LaneSum(lfLanes);
+      cr += LaneSum(crLanes);
+    }
+#endif
+    for (; i < in.size(); ++i) {
+      lf += in[i] == '\n';
+      cr += in[i] == '\r';
+    }
+    const std::size_t lines = std::max(lf, cr) + 1;
+    std::size_t digits = 1;
+    for (std::size_t n = lines; n >= 10; n /= 10) ++digits;
+    return lines * (digits <= 5 ? 7 : 4 + digits);
   }
 
-  void BlankUntil(std::uint8_t special) {
+  // Makes room for count more bytes and kSlack after them.
+  void Reserve(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(w_ - out_.data());
+    if (out_.size() - used >= count + kSlack) return;
+    out_.resize(std::max(out_.size() * 2, used + count + kSlack));
+    w_ = out_.data() + used;
+  }
+
+  void Put(const char* data, std::size_t count) {
+    Reserve(count);
+    std::memcpy(w_, data, count);
+    w_ += count;
+  }
+
+  void PutBlanks(std::size_t count) {
+    Reserve(count);
+    std::memset(w_, ' ', count);
+    w_ += count;
+  }
+
+  // Copies up to the next "/", CR or LF: sixteen bytes at a time where the
+  // machine has SSE2, then eight at a time where it reads words in text order.
+  void CopyPlain() {
+    const char* p = in_.data();
+    const std::size_t n = in_.size();
+    Reserve(n - i_);
+    std::size_t i = i_;
+    char* w = w_;
+#if defined(__SSE2__)
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; i + 16 <= n; i += 16, w += 16) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+      const __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, slash), _mm_cmpeq_epi8(block, lf)),
+                                         _mm_cmpeq_epi8(block, cr));
+      if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found))) {
+        const std::size_t k = static_cast<std::size_t>(std::countr_zero(mask));
+        i_ = i + k;
+        w_ = w + k;
+        return;
+      }
+    }
+#endif
+    if constexpr (std::endian::native == std::endian::little) {
+      for (; i + 8 <= n; i += 8, w += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, sizeof word);
+        std::memcpy(w, &word, sizeof word);
+        const std::uint64_t found = BytesEqual(word, '/') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
+        if (found != 0) {
+          const std::size_t k = static_cast<std::size_t>(std::countr_zero(found)) / 8;
+          i_ = i + k;
+          w_ = w + k;
+          return;
+        }
+      }
+    }
+    for (; i < n && !Is(p[i], kPrepSpecial); ++i) *w++ = p[i];
+    i_ = i;
+    w_ = w;
+  }
+
+  void BlankUntil(std::uint16_t special) {
     std::size_t j = i_;
     while (j < in_.size() && !Is(in_[j], special)) ++j;
-    out_.append(j - i_, ' ');
+    PutBlanks(j - i_);
     i_ = j;
   }
 
@@ -179,14 +328,18 @@ class TPreparer {
   // Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
   // so a digit after a marker is never taken for part of it.
   void PutMarker() {
+    Reserve(0);  // kSlack holds the longest marker
     const std::size_t len = sizeof digits_ - first_;
     if (len <= 5) {
-      out_.append("##", 2);
-      out_.append(digits_ + sizeof digits_ - 5, 5);
+      w_[0] = '#';
+      w_[1] = '#';
+      std::memcpy(w_ + 2, digits_ + sizeof digits_ - 5, 5);
+      w_ += 7;
     } else {
-      out_.append("##[", 3);
-      out_.append(digits_ + first_, len);
-      out_.push_back(']');
+      std::memcpy(w_, "##[", 3);
+      std::memcpy(w_ + 3, digits_ + first_, len);
+      w_[3 + len] = ']';
+      w_ += 4 + len;
     }
   }
 
@@ -194,7 +347,7 @@ class TPreparer {
   void LineComment() {
     std::size_t j = i_ + 2;
     while (j < in_.size() && !IsLineEnd(in_[j])) ++j;
-    out_.append(j - i_, ' ');
+    PutBlanks(j - i_);
     i_ = j;
   }
 
@@ -202,20 +355,20 @@ class TPreparer {
   void BlockComment() {
     const std::int32_t startLine =
         markers_ ? static_cast<std::int32_t>(std::min<std::uint64_t>(line_, INT32_MAX)) : 1;
-    out_.append(2, ' ');
+    PutBlanks(2);
     i_ += 2;
     for (;;) {
       BlankUntil(kCommentSpecial);
       if (i_ >= in_.size()) break;
       if (std::size_t eol = LineEndLength(in_, i_)) {
-        out_.append(eol, ' ');
+        PutBlanks(eol);
         NewLine(eol);
       } else if (Next() == '/') {  // at "*/"
-        out_.append(2, ' ');
+        PutBlanks(2);
         i_ += 2;
         return;
       } else {
-        out_.push_back(' ');
+        PutBlanks(1);
         ++i_;
       }
     }
@@ -223,6 +376,7 @@ class TPreparer {
   }
 
   std::string Trimmed() {
+    out_.resize(static_cast<std::size_t>(w_ - out_.data()));
     while (!out_.empty() && IsTrimmed(out_.back())) out_.pop_back();
     std::size_t lead = 0;
     while (lead < out_.size() && IsTrimmed(out_[lead])) ++lead;
@@ -233,6 +387,7 @@ class TPreparer {
   std::string_view in_;
   bool markers_;
   std::string out_;
+  char* w_ = nullptr;  // next byte to write in out_
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
   // The current line number in decimal, right-aligned after zeros; it
@@ -307,32 +462,71 @@ void TScanner::LoadFromFile(const std::string& fileName) {
 }
 
 // Reads a marker at index i: "##" and five digits, or "##[" digits "]".
-// Returns the index after it, or 0 when there is no marker.
+// Returns the index after it, or 0 when there is no marker. The text is read
+// through c_str(), whose zero character ends every loop.
 std::size_t TScanner::ReadMarker(std::size_t i) {
-  if (Ch(i) != '#' || Ch(i + 1) != '#') return 0;
+  const char* s = FSource.c_str();
+  if (i >= FSource.size() || s[i] != '#' || s[i + 1] != '#') return 0;
   std::size_t d = i + 2;
-  const bool bracketed = Ch(d) == '[';
-  if (bracketed) ++d;
-  const std::size_t first = d;
+  if (s[d] != '[') {
+    std::int32_t value = 0;
+    for (const std::size_t last = d + 5; d < last; ++d) {
+      if (!Is(s[d], kDigit)) return 0;
+      value = value * 10 + (s[d] - '0');
+    }
+    FLine = value;
+    return d;
+  }
+  const std::size_t first = ++d;
   std::int64_t value = 0;
-  while (Is(Ch(d), kDigit) && (bracketed || d - first < 5)) {
-    value = std::min<std::int64_t>(value * 10 + (Ch(d) - '0'), INT32_MAX);
+  while (Is(s[d], kDigit)) {
+    value = std::min<std::int64_t>(value * 10 + (s[d] - '0'), INT32_MAX);
     ++d;
   }
-  if (bracketed ? d == first || Ch(d) != ']' : d - first < 5) return 0;
+  if (d == first || s[d] != ']') return 0;
   FLine = static_cast<std::int32_t>(value);
-  return bracketed ? d + 1 : d;
+  return d + 1;
 }
 
+// Runs of spaces are skipped eight bytes at a time: prepared texts are
+// indented with them, and every line starts with a marker.
 void TScanner::SkipBlanks() {
+  const char* s = FSource.c_str();
   const std::size_t n = FSource.size();
+  std::size_t i = FPos;
   for (;;) {
-    while (FPos < n && Is(FSource[FPos], kBlank)) ++FPos;
-    if (!FLineMarkers || FPos >= n || FSource[FPos] != '#') return;
-    const std::size_t next = ReadMarker(FPos);
-    if (next == 0) return;
-    FPos = next;
+    if constexpr (std::endian::native == std::endian::little) {
+      if (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, sizeof word);
+        const std::uint64_t other = word ^ 0x2020202020202020ull;
+        if (other == 0) {
+          i += 8;
+          continue;
+        }
+        i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      }
+    }
+    const char ch = s[i];
+    if (Is(ch, kBlank)) {
+      ++i;
+      continue;
+    }
+    if (!FLineMarkers || ch != '#') break;
+    // The five-digit marker of nearly every line, read in place; each
+    // character tested is not zero, so the next one is still in the text.
+    if (s[i + 1] == '#' && IsDigit(s[i + 2]) && IsDigit(s[i + 3]) && IsDigit(s[i + 4]) &&
+        IsDigit(s[i + 5]) && IsDigit(s[i + 6])) {
+      FLine = (s[i + 2] - '0') * 10000 + (s[i + 3] - '0') * 1000 + (s[i + 4] - '0') * 100 +
+              (s[i + 5] - '0') * 10 + (s[i + 6] - '0');
+      i += 7;
+      continue;
+    }
+    const std::size_t next = ReadMarker(i);
+    if (next == 0) break;
+    i = next;
   }
+  FPos = i;
 }
 
 void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
@@ -348,87 +542,112 @@ void TScanner::CountLineEnds(std::size_t from, std::size_t to) {
   }
 }
 
-bool TScanner::TakePeeked(std::string& text) {
+bool TScanner::TakePeeked(std::string_view& text) {
   if (FPeeked.From != FPos || FPeeked.LineFrom != FLine) return false;
   FPos = FPeeked.To;
   FLine = FPeeked.LineTo;
   FTokenStart = FPeeked.TokenStart;
   FTokenKind = FPeeked.Kind;
-  text = FPeeked.Text;
+  text = std::string_view(FSource).substr(FPeeked.TextStart, FPeeked.TextLength);
   return true;
 }
 
-void TScanner::NextToken(std::string& text) {
-  if (TakePeeked(text)) return;
-  SkipBlanks();
-  text.clear();
-  const std::size_t start = FPos;
-  FTokenStart = start;
-  const char ch = Ch(FPos);
-  if (ch == '\0') {
-    FTokenKind = tkEndOfText;
-    if (const std::int32_t line = std::exchange(FOpenCommentLine, 0)) Fault("unterminated comment", line);
-    return;
-  }
-  if (ch == '"') {
-    const std::int32_t line = FLine;
-    std::size_t end = FPos + 1;
-    while (Ch(end) != '"' && Ch(end) != '\0') ++end;
-    text.assign(FSource, start + 1, end - start - 1);
-    if (FCountStringLines) CountLineEnds(start + 1, end);
-    FPos = Ch(end) == '"' ? end + 1 : end;
-    FTokenKind = tkString;
-    if (Ch(end) != '"') Fault("unterminated string", line);
-    return;
-  }
-  if (Is(ch, kDigit) || ch == '$' || ch == '%') {
-    ++FPos;
-    while (Is(Ch(FPos), kDigit | kHexLetter) || Ch(FPos) == '.') ++FPos;
-    const char sign = Ch(FPos);
-    const char before = FSource[FPos - 1];
-    if ((sign == '+' || sign == '-') && (before == 'E' || before == 'e')) {
+std::string_view TScanner::NextTokenView() {
+  std::string_view text;
+  if (TakePeeked(text)) return text;
+  return ReadToken();
+}
+
+// Reads one token at the current position; the view points into FSource.
+// The text is read through c_str(): every loop stops at a zero character, so
+// it never reads past the terminating one.
+std::string_view TScanner::ReadToken() {
+  const char* s = FSource.c_str();
+  // Neither scanner skips anything at another character: most tokens
+  // follow the one before directly or after one space.
+  if (Is(s[FPos], kSkipStart)) {
+    if (s[FPos] == ' ' && !Is(s[FPos + 1], kSkipStart)) {
       ++FPos;
-      while (Is(Ch(FPos), kDigit)) ++FPos;
+    } else {
+      SkipBlanks();
+      s = FSource.c_str();
+    }
+  }
+  const std::size_t start = FPos;
+  std::size_t i = start;
+  FTokenStart = start;
+  const char ch = s[i];
+  const std::uint16_t cls = kClasses[static_cast<unsigned char>(ch)];
+  if (cls & kLetter) {
+    ++i;
+    while (Is(s[i], kLetter | kDigit)) ++i;
+    FPos = i;
+    const std::string_view text(s + start, i - start);
+    FTokenKind = IdentifierKind(text);
+    return text;
+  }
+  if (cls & kPunctuation) {
+    FPos = i + 1;
+    FTokenKind = PunctuationKind(ch);
+    return std::string_view(s + start, 1);
+  }
+  if (cls & kNumberStart) {
+    ++i;
+    while (Is(s[i], kNumberPart)) ++i;
+    if ((s[i] == '+' || s[i] == '-') && (s[i - 1] == 'E' || s[i - 1] == 'e')) {
+      ++i;
+      while (Is(s[i], kDigit)) ++i;
     }
     FTokenKind = tkNumber;
-  } else if (Is(ch, kLetter)) {
-    ++FPos;
-    while (Is(Ch(FPos), kLetter | kDigit)) ++FPos;
-    FTokenKind = IdentifierKind(std::string_view(FSource).substr(start, FPos - start));
-  } else if (Is(ch, kOperator)) {
+  } else if (ch == '\0') {
+    FTokenKind = tkEndOfText;
+    if (const std::int32_t line = std::exchange(FOpenCommentLine, 0)) Fault("unterminated comment", line);
+    return {};
+  } else if (ch == '"') {
+    const std::int32_t line = FLine;
+    std::size_t end = i + 1;
+    while (s[end] != '"' && s[end] != '\0') ++end;
+    if (FCountStringLines) CountLineEnds(start + 1, end);
+    FPos = s[end] == '"' ? end + 1 : end;
+    FTokenKind = tkString;
+    if (s[end] != '"') Fault("unterminated string", line);
+    return std::string_view(s + start + 1, end - start - 1);
+  } else if (cls & kOperator) {
     // A run of operators stops where a comment starts, so a scanner that
     // meets comments while reading splits "x:=//c" as the preparation would.
-    ++FPos;
-    while (Is(Ch(FPos), kOperator) &&
-           !(Ch(FPos) == '/' && (Ch(FPos + 1) == '/' || Ch(FPos + 1) == '*')))
-      ++FPos;
+    ++i;
+    while (Is(s[i], kOperator) && !(s[i] == '/' && (s[i + 1] == '/' || s[i + 1] == '*'))) ++i;
     FTokenKind = tkOperator;
-  } else if (Is(ch, kPunctuation)) {
-    ++FPos;
-    FTokenKind = PunctuationKind(ch);
   } else {
-    ++FPos;
-    while (Ch(FPos) != '\0' &&
-           !Is(Ch(FPos), kBlank | kLetter | kDigit | kOperator | kPunctuation))
-      ++FPos;
+    ++i;
+    while (s[i] != '\0' && !Is(s[i], kBlank | kLetter | kDigit | kOperator | kPunctuation)) ++i;
     FTokenKind = tkOther;
   }
-  text.assign(FSource, start, FPos - start);
+  FPos = i;
+  return std::string_view(s + start, i - start);
 }
 
-std::string TScanner::NextToken() {
-  std::string text;
-  NextToken(text);
-  return text;
-}
+void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
 
-void TScanner::Peek(int n, std::string& text) {
+std::string TScanner::NextToken() { return std::string(NextTokenView()); }
+
+std::string_view TScanner::PeekView(int n) {
+  // The same token peeked again, as a parser testing it for several words does.
+  if (n <= 0 && FPeeked.From == FPos && FPeeked.LineFrom == FLine) {
+    FTokenKind = FPeeked.Kind;
+    return std::string_view(FSource).substr(FPeeked.TextStart, FPeeked.TextLength);
+  }
   const std::size_t pos = FPos;
   const std::size_t tokenStart = FTokenStart;
   const std::int32_t line = FLine;
-  for (int left = std::max(n, 0); ; --left) {
-    NextToken(text);
-    if (left == 0 || FTokenKind == tkEndOfText) break;
+  std::string_view text;
+  if (n <= 0) {
+    text = ReadToken();  // the cache above holds no token from here
+  } else {
+    for (int left = n; ; --left) {
+      text = NextTokenView();
+      if (left == 0 || FTokenKind == tkEndOfText) break;
+    }
   }
   // The end of the text is read again each time: reading it reports an open comment.
   if (n <= 0 && FTokenKind != tkEndOfText) {
@@ -438,12 +657,16 @@ void TScanner::Peek(int n, std::string& text) {
     FPeeked.TokenStart = FTokenStart;
     FPeeked.LineTo = FLine;
     FPeeked.Kind = FTokenKind;
-    FPeeked.Text.assign(text);
+    FPeeked.TextStart = static_cast<std::size_t>(text.data() - FSource.data());
+    FPeeked.TextLength = text.size();
   }
   FPos = pos;
   FTokenStart = tokenStart;
   FLine = line;
+  return text;
 }
+
+void TScanner::Peek(int n, std::string& text) { text.assign(PeekView(n)); }
 
 std::size_t TScanner::MarkerLength(std::size_t i) const {
   if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;
@@ -569,7 +792,11 @@ bool ConvertInt(std::string_view text, std::int32_t& value, std::string* error) 
     value = v;
     return true;
   }
-  auto invalid = [&] { return fail("'" + std::string(text) + "' is not a valid integer value"); };
+  auto invalid = [&] {
+    std::string message(1, '\'');
+    message.append(text).append("' is not a valid integer value");
+    return fail(std::move(message));
+  };
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';

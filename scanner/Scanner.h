@@ -95,11 +95,16 @@ class TScanner {
   // Reads the next token into text; its kind is left in TokenKind().
   void NextToken(std::string& text);
   std::string NextToken();
+  // As NextToken, the text as a view into Source(): no copy is made. The view
+  // stays valid until the text is replaced (SetText, LoadFromStream).
+  std::string_view NextTokenView();
   // Text of the token n + 1 places ahead without consuming it. Position and
   // Line are restored; TokenKind() is left at the kind of that token.
   void Peek(int n, std::string& text);
   void Peek(std::string& text) { Peek(0, text); }
   std::string Peek(int n = 0);
+  // As Peek, the text as a view into Source(), valid as NextTokenView's.
+  std::string_view PeekView(int n = 0);
 
   // The text as prepared.
   const std::string& Source() const { return FSource; }
@@ -169,10 +174,14 @@ class TScanner {
     std::size_t TokenStart = 0;
     std::int32_t LineTo = 0;
     TTokenKind Kind = tkEndOfText;
-    std::string Text;
+    // The token's text in FSource, kept as offsets so a copied scanner's
+    // cache refers to its own copy of the text.
+    std::size_t TextStart = 0;
+    std::size_t TextLength = 0;
   };
   TPeeked FPeeked;
-  bool TakePeeked(std::string& text);
+  bool TakePeeked(std::string_view& text);
+  std::string_view ReadToken();
 };
 
 // Reads the text as given and treats comments and line ends while skipping

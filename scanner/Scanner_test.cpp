@@ -232,6 +232,73 @@ TEST(Scanner, LineMarkers) {
     EXPECT_EQ(Scan(c.cls, c.src, c.markers), c.tokens) << Name(c.cls) << ": " << c.src;
 }
 
+// A comment, a line end or a lone slash at every place of a line: the
+// preparation copies long runs of plain text in pieces, and each piece must
+// stop at the first of them.
+TEST(Scanner, PreparationFindsEverySpecialCharacterAtEveryPlace) {
+  struct Case {
+    std::string special;
+    std::string prepared;  // of special + "y", after the leading text
+  } cases[] = {
+      {"//c\n", "   \n##00002y"}, {"/*c*/", "     y"},     {"/*\r\n*/", "    ##00002  y"},
+      {"\r\n", "\r\n##00002y"},   {"\r", "\r##00002y"},     {"\n", "\n##00002y"},
+      {"/", "/y"},               {"\xE9/\n", "\xE9/\n##00002y"},
+  };
+  for (const Case& c : cases)
+    for (std::size_t k = 0; k < 40; ++k) {
+      const std::string lead(k, 'x');
+      const std::string src = lead + c.special + "y";
+      EXPECT_EQ(PrepareSource(src, true), "##00001" + lead + c.prepared) << testing::PrintToString(src);
+      EXPECT_EQ(Scan(TScannerClass::Standard, src), Scan(TScannerClass::Fast, src))
+          << testing::PrintToString(src);
+    }
+}
+
+// Blanks of every length between tokens and at the end, with and without a
+// tab among them: runs of spaces are skipped in pieces.
+TEST(Scanner, BlankRunsOfEveryLength) {
+  for (std::size_t k = 0; k < 20; ++k)
+    for (bool tab : {false, true}) {
+      std::string blanks(k, ' ');
+      if (tab && k > 0) blanks[k / 2] = '\t';
+      const std::string src = "a," + blanks + "b\n" + blanks + "c" + blanks;
+      const std::vector<Tok> expected = {{1, "a", 1}, {28, ",", 1}, {1, "b", 1}, {1, "c", 2}};
+      for (TScannerClass cls : kBoth)
+        EXPECT_EQ(Scan(cls, src), expected) << Name(cls) << ": " << testing::PrintToString(src);
+    }
+}
+
+// Views give the same tokens as copies, point into the prepared text, and a
+// copy of a scanner that has peeked reads from its own text.
+TEST(Scanner, TokenViews) {
+  const std::string src = "  unit \"a b\" $1F;\r\n  x := 5";
+  for (TScannerClass cls : kBoth) {
+    auto copies = CreateScanner(cls);
+    auto views = CreateScanner(cls);
+    copies->SetText(src);
+    views->SetText(src);
+    for (;;) {
+      const std::string peeked(views->PeekView());
+      const std::string_view view = views->NextTokenView();
+      const std::string copy = copies->NextToken();
+      EXPECT_EQ(view, copy) << Name(cls);
+      EXPECT_EQ(peeked, copy) << Name(cls);
+      EXPECT_EQ(views->TokenKind(), copies->TokenKind()) << copy;
+      EXPECT_EQ(views->Line(), copies->Line()) << copy;
+      if (copies->TokenKind() == tkEndOfText) break;
+      const std::string& text = views->Source();
+      EXPECT_TRUE(view.data() >= text.data() && view.data() + view.size() <= text.data() + text.size());
+    }
+  }
+  TScanner original;
+  original.SetText("first second");
+  EXPECT_EQ(original.PeekView(), "first");
+  TScanner copy = original;
+  original.SetText("replaced");
+  EXPECT_EQ(copy.NextTokenView(), "first");
+  EXPECT_EQ(copy.NextTokenView(), "second");
+}
+
 // Every line's marker, where the line number carries into another digit too.
 TEST(Scanner, MarkersCountThroughCarries) {
   std::string src;
@@ -241,6 +308,18 @@ TEST(Scanner, MarkersCountThroughCarries) {
                            "##09999x\n##10000x", "##99999x\n##[100000]x", "##[100000]x\n##[100001]"})
     EXPECT_NE(prepared.find(pair), std::string::npos) << pair;
   EXPECT_EQ(prepared.size(), 99999u * 9 + 12 + 10);
+}
+
+// Lone CRs and LFs mixed: more lines than either kind of line end alone
+// counts, so the prepared text outgrows its first buffer.
+TEST(Scanner, MixedLineEndsGrowThePreparedText) {
+  std::string src;
+  for (int i = 0; i < 1000; ++i) src += i % 2 ? "x\n" : "x\r";
+  src += "y";
+  const std::string prepared = PrepareSource(src, true);
+  EXPECT_EQ(prepared.size(), 1000u * 9 + 8);
+  EXPECT_NE(prepared.find("##00999x\r##01000x\n##01001y"), std::string::npos);
+  EXPECT_EQ(Scan(TScannerClass::Standard, src).back(), (Tok{1, "y", 1001}));
 }
 
 TEST(Scanner, SourcesBeyondFiveDigitLinesKeepTheirNumbers) {
