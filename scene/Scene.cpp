@@ -21,7 +21,8 @@ namespace {
 const char* const kAxisNames[3] = {"x", "y", "z"};
 
 std::string HashText(std::uint32_t value) {
-    return "$" + HexText(value, 8);
+    std::string text = "$";
+    return text.append(HexText(value, 8));
 }
 
 std::string Label(const TSceneObject& object) { return object.Name.empty() ? object.GameName : object.Name; }
@@ -312,9 +313,9 @@ std::string TypeName(const TSceneObject& object) {
 std::string DescribeObject(const TSceneObject& object) {
     std::string text = object.Name;
     if (object.GameName != object.Name) text += " as \"" + object.GameName + "\"";
-    text += "\n" + TypeName(object);
+    text.append("\n").append(TypeName(object));
     if (!object.TypeText.empty() && object.TypeText != object.TypeKeyword) text += " \"" + object.TypeText + "\"";
-    text += "\nx " + object.CoordText[0] + ", y " + object.CoordText[1] + ", z " + object.CoordText[2];
+    text.append("\nx ").append(object.CoordText[0]).append(", y ").append(object.CoordText[1]).append(", z ").append(object.CoordText[2]);
     for (const TSceneProperty& p : object.Properties) {
         text += "\n" + p.Keyword + ":";
         for (std::size_t i = 0; i < p.Values.size(); ++i) text += (i ? ", " : " ") + p.Values[i];
