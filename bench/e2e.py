@@ -7,6 +7,7 @@ baseline tool run in the same session on the same input:
                                                Free Pascal program
   vexmar-iff build on a 20 MB IFF source text         against  wc -c
   vexmar-iff decode on a 20 MB binary IFF file        against  xxd
+                  (and with -x, whose exact text builds: no goal)
   (both write their text to /dev/null)
   the IDE's Compile of a 50k-line mission (the phase benchmark BM_IdeCompile)
 
@@ -161,6 +162,11 @@ def main():
                 ratio <= DECODE_GOAL)
     report.goal(f"vexmar-iff decode: peak memory at most {DECODE_MEMORY_GOAL:.0f}x the file",
                 f"{prog[2] / size:.1f}x", prog[2] <= DECODE_MEMORY_GOAL * size)
+    # The file's raw chunks hold texts that the default decode cannot quote,
+    # so its text does not build and the check stops at the first error; the
+    # exact text builds, so this row shows the check compiling it whole.
+    prog = best([vexmar_iff, "decode", binary, "-", "-x"], work, repeats)
+    report.row("vexmar-iff decode -x (text builds)", size, prog, "xxd", base)
 
     unit = generate("gen_mission.py", ["50000"], os.path.join(work, "mission50k.pas"))
     seconds = ide_compile(build, unit, quick)
