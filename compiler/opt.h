@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -66,31 +67,30 @@ class TOptimizer {
   // The second operand; a joined one is made in `scratch`.
   static std::string_view Second(const std::string& line, const TLineForm& form, std::string& scratch);
 
-  bool Wants(int level) const;
-  void Message(int level, const std::string& text) const;
-  void StartPass(const char* name);
-  void NextPass();
-  void CombineConstantMoves();  // o3
-  void RemoveSelfCopies();      // o8
-  void CombineCopies();         // o5
-  void RemoveComments();        // o7
+  // A line on its way through the passes, with the input line it stands for
+  // (its origin). A comment line made by a pass carries no text: the passes
+  // only see that it is a comment, and the last pass drops it.
+  struct TLine {
+    std::string Text;
+    TLineForm Form;
+    std::uint32_t From = 0;
+  };
+  class TPass;
+  class TConstantMoves;
+  class TSelfCopies;
+  class TCopies;
+  class TComments;
 
-  // Appends a line that comes from input line `from`.
-  void Put(std::string line, std::size_t from, const TLineForm& form);
-  void Put(std::string line, std::size_t from) {
-    const TLineForm form = ReadForm(line);
-    Put(std::move(line), from, form);
-  }
-  // Replaces the last line put.
-  void ReplaceLast(std::string line);
+  bool Wants(int level) const;
+  void Message(int level, const std::string& text, std::size_t counter) const;
+  // Keeps a line of the result in the place of the input lines already read.
+  void Keep(TLine&& line);
 
   std::vector<std::string> FInput;
   std::vector<std::string> FOutput;
-  std::vector<TLineForm> FInputForms;   // parallel to FInput once Run has started
-  std::vector<TLineForm> FOutputForms;  // parallel to FOutput
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
-  std::size_t FLineCounter = 0;
+  std::size_t FKept = 0;        // lines of the result kept in FInput so far
 };
 
 }  // namespace vexmar
