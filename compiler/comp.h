@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include "platform/SourceLocation.h"
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -186,6 +188,9 @@ public:
     // "[" + UnitName + ", " + line + "] " + text, when level <= Verbosity and
     // not Quiet.
     void Message(int level, const std::string& text, std::int32_t line = kCurrentLine);
+    // Whether Message passes on a message of this level: a message made of
+    // pieces is only made when it is.
+    bool WantsMessage(int level) const { return OnMessage && level <= Verbosity && !Quiet; }
     // Reports "ERROR: " + text and where it was raised; raises ECompiler with
     // HaltOnError, else skips to the next ";" (left unread) and returns.
     void Error(const std::string& text, std::int32_t line = kCurrentLine,
@@ -275,7 +280,9 @@ public:
     // ---- Code generator (codegen.cpp) ----
     // Appends a line with the shared indentation, or inserts it as it is at
     // a position.
-    void Emit(const std::string& line, int position = -1);
+    void Emit(std::string_view line, int position = -1);
+    // Appends the line made of these pieces with the shared indentation.
+    void Emit(std::initializer_list<std::string_view> pieces);
     void CompileFunctionBody();
     void ParseExpression();
     void CompileStatement();
