@@ -351,6 +351,13 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
     return std::move(text.Text);
 }
 
+void TCompData::ReleaseLists() {
+    for (TStringList* list : {&CodeLines, &NameList, &FlagList, &ObjectLines, &ObjectiveLines, &ExtraText})
+        TStringList().swap(*list);
+    for (TLineOrigins* origins : {&CodeOrigins, &ObjectOrigins, &ObjectiveOrigins, &ExtraOrigins})
+        TLineOrigins().swap(*origins);
+}
+
 void TCompData::AddIffUnit(const std::string& outputName, const std::string& outputPath,
                            std::int32_t fileIndex, std::int32_t headerLine) {
     std::string name = outputPath.empty() ? NormalizeSeparators(outputName)

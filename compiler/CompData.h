@@ -80,6 +80,9 @@ public:
     // dummy flag and the default kill board entry where needed, so it is called
     // once per unit.
     std::string Generate(const TLinkSettings& settings);
+    // Frees the lists that Generate wrote into the text, once it is made;
+    // LinkedLines stays.
+    void ReleaseLists();
 
     // Starts the output of an iff unit: an "IFF" line naming the output file,
     // then SourceText with "// " before it, so the header line becomes a comment

@@ -79,11 +79,15 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     c.Finish();
     if (stopped()) return false;
     result.LinkedText = c.Link();
-    result.LineMap = c.Data.LinkedLines;
-    if (stopped()) return false;
-    if (r.Stage == TBuildStage::Outputs && !c.InMemory) {
-        CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    // The text holds all the lists now: they go before the IFF stage starts.
+    c.Data.ReleaseLists();
+    if (stopped() || r.Stage != TBuildStage::Outputs || c.InMemory) {
+        result.LineMap = std::move(c.Data.LinkedLines);
+        return !stopped() && c.LastErrorLine < 0;
     }
+    // The IFF stage traces its errors through the unit's map of the text.
+    CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    result.LineMap = std::move(c.Data.LinkedLines);
     return c.LastErrorLine < 0;
 }
 
