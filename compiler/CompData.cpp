@@ -71,7 +71,8 @@ public:
 
     // Writes the lines of a list, each traced to its origin, or to Current
     // when the origins do not match the lines.
-    void PutAll(const TStringList& lines, const TLineOrigins& origins) {
+    template <class TList>
+    void PutAll(const TList& lines, const TLineOrigins& origins) {
         const bool own = origins.size() == lines.size();
         listed_ = true;
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -100,7 +101,8 @@ private:
     bool listed_ = false;  // the lines written come from PutAll, which traces them
 };
 
-void PutAll(TLinkedText& out, const TStringList& lines, const TLineOrigins& origins) { out.PutAll(lines, origins); }
+template <class TList>
+void PutAll(TLinkedText& out, const TList& lines, const TLineOrigins& origins) { out.PutAll(lines, origins); }
 
 void OpenFile(TIffTextWriter& out, const TLinkSettings& settings, std::string_view extension) {
     out.OpenIff(settings.OutputPath + settings.UnitName + std::string(extension));
@@ -303,7 +305,9 @@ void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLink
 void Reserve(const TCompData& data, TLinkedText& text) {
     constexpr std::size_t kLineFrame = 12, kNameLine = 32, kTemplates = 8192;
     std::size_t size = kTemplates, lines = kTemplates / kNameLine;
-    for (const TStringList* list : {&data.CodeLines, &data.ObjectLines, &data.ObjectiveLines, &data.ExtraText}) {
+    size += data.CodeLines.TextSize() + data.CodeLines.size() * kLineFrame;
+    lines += data.CodeLines.size();
+    for (const TStringList* list : {&data.ObjectLines, &data.ObjectiveLines, &data.ExtraText}) {
         for (const std::string& line : *list) size += line.size();
         size += list->size() * kLineFrame;
         lines += list->size();
@@ -352,7 +356,8 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
 }
 
 void TCompData::ReleaseLists() {
-    for (TStringList* list : {&CodeLines, &NameList, &FlagList, &ObjectLines, &ObjectiveLines, &ExtraText})
+    CodeLines.Release();
+    for (TStringList* list : {&NameList, &FlagList, &ObjectLines, &ObjectiveLines, &ExtraText})
         TStringList().swap(*list);
     for (TLineOrigins* origins : {&CodeOrigins, &ObjectOrigins, &ObjectiveOrigins, &ExtraOrigins})
         TLineOrigins().swap(*origins);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CodeList.h"
 #include "compiler/LineOrigin.h"
 #include "iffsource/IffTextWriter.h"
 #include "platform/Util.h"
@@ -58,7 +59,7 @@ struct TLinkSettings {
 
 class TCompData {
 public:
-    TStringList CodeLines;
+    TCodeList CodeLines;
     TStringList NameList;
     TStringList FlagList;
     TStringList ObjectLines;

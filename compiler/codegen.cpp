@@ -92,11 +92,11 @@ bool IsRegisterKind(std::int32_t kind) { return kind == skLocalVariable || kind 
 // The register that a line of expression code writes, if any: the
 // destination of a move or arithmetic line, v1 for a comparison, v0 for a
 // call of a user or game function.
-std::optional<int> WrittenRegister(const std::string& line) {
+std::optional<int> WrittenRegister(std::string_view line) {
     const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return std::nullopt;
+    if (start == std::string_view::npos) return std::nullopt;
     const std::size_t end = line.find_first_of(" ;", start);
-    const std::string op = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view op = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (op == "push" || op.rfind("//", 0) == 0) return std::nullopt;
     if (op == "opv" || op == "opc") return 1;
     static const char* const kWritesFirstOperand[] = {"movc", "movv", "addv", "subv", "mulv",
@@ -104,7 +104,7 @@ std::optional<int> WrittenRegister(const std::string& line) {
     if (std::find(std::begin(kWritesFirstOperand), std::end(kWritesFirstOperand), op) ==
         std::end(kWritesFirstOperand))
         return 0;  // call, or a game function
-    if (end == std::string::npos || line[end] != ' ' || end + 1 >= line.size() || line[end + 1] != 'v')
+    if (end == std::string_view::npos || line[end] != ' ' || end + 1 >= line.size() || line[end + 1] != 'v')
         return std::nullopt;  // a flag
     int n = 0;
     std::size_t i = end + 2;
@@ -133,7 +133,7 @@ TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMax
 }
 
 void TCompiler::Emit(std::initializer_list<std::string_view> pieces) {
-    TStringList& code = Data.CodeLines;
+    TCodeList& code = Data.CodeLines;
     TLineOrigins& origins = Data.CodeOrigins;
     const bool traced = origins.size() == code.size();
     std::size_t size = 0;
@@ -145,21 +145,18 @@ void TCompiler::Emit(std::initializer_list<std::string_view> pieces) {
             if (!piece.empty()) brace = piece[0];
     std::string& indent = Indent();
     if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
-    std::string& line = code.emplace_back();
-    line.reserve(indent.size() + size);
-    line.append(indent);
-    for (std::string_view piece : pieces) line.append(piece);
+    code.Append(indent, pieces);
     if (traced) origins.push_back(CurrentOrigin());
     if (brace == '{') indent += "  ";
 }
 
 void TCompiler::Emit(std::string_view line, int position) {
     if (position < 0) return Emit({line});
-    TStringList& code = Data.CodeLines;
+    TCodeList& code = Data.CodeLines;
     TLineOrigins& origins = Data.CodeOrigins;
     const bool traced = origins.size() == code.size();
     const auto at = std::min(static_cast<std::size_t>(position), code.size());
-    code.emplace(code.begin() + static_cast<std::ptrdiff_t>(at), line);
+    code.insert(at, line);
     if (traced) origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), CurrentOrigin());
 }
 
@@ -627,7 +624,7 @@ void TCompiler::CompileFunctionBody() {
 }
 
 void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
-    TStringList& code = Data.CodeLines;
+    TCodeList& code = Data.CodeLines;
     const int registers = Symbols().CountKind(skLocalVariable) + Symbols().CountKind(skStackTemporary);
     // Symbol comments first, then "alloc", then the initial values; each
     // group lists the last declared symbol first.
@@ -647,7 +644,7 @@ void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
     const auto at = static_cast<std::ptrdiff_t>(std::min(bodyStart, code.size()));
     if (Data.CodeOrigins.size() == code.size())
         Data.CodeOrigins.insert(Data.CodeOrigins.begin() + at, prologue.size(), CurrentOrigin());
-    code.insert(code.begin() + at, prologue.begin(), prologue.end());
+    code.insert(static_cast<std::size_t>(at), prologue);
 
     const TSymbol* result = Symbols().Find("RESULT");
     if (result && result->Kind == skLocalVariable && !code.empty())

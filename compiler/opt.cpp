@@ -71,13 +71,22 @@ std::string QuotedDoubling(const std::string& s) {
   return result + '"';
 }
 
-std::string Commented(const std::string& indentation, const char* tag,
-                      const std::string& line) {
+std::string Commented(const std::string& indentation, const char* tag, std::string_view line) {
   return indentation + tag + Trim(line);
 }
 
-std::string CombiningMessage(const std::string& first, const std::string& second) {
+std::string CombiningMessage(std::string_view first, std::string_view second) {
   return "combining " + Quoted(Trim(first)) + " and " + Quoted(Trim(second));
+}
+
+}  // namespace
+
+namespace {
+
+void AppendLines(std::string_view text, TCodeList& lines) {
+  std::vector<std::string> split;
+  vexmar::AppendLines(text, split);
+  for (const std::string& line : split) lines.push_back(line);
 }
 
 }  // namespace
@@ -95,7 +104,6 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines) {
 void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLineOrigins* origins) {
   FInput.clear();
   FInputOrigins.clear();
-  FInput.reserve(lines.size());
   const bool traced = origins && origins->size() == lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
@@ -109,13 +117,15 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLin
   }
 }
 
-void TOptimizer::LoadFromLines(std::vector<std::string>&& lines, const TLineOrigins* origins) {
-  const bool plain = std::none_of(lines.begin(), lines.end(), [](const std::string& line) { return HasLineEnd(line); });
-  if (!plain) return LoadFromLines(lines, origins);
-  FInput = std::move(lines);
-  lines.clear();
+void TOptimizer::LoadFromList(TCodeList&& lines, TLineOrigins&& origins) {
+  const bool plain = std::none_of(lines.begin(), lines.end(), [](std::string_view line) { return HasLineEnd(line); });
+  if (!plain) {
+    const TLineOrigins given = std::move(origins);
+    return LoadFromLines(std::vector<std::string>(lines), &given);
+  }
+  FInput = std::exchange(lines, {});
   FInputOrigins.clear();
-  if (origins && origins->size() == FInput.size()) FInputOrigins = *origins;
+  if (origins.size() == FInput.size()) FInputOrigins = std::move(origins);
 }
 
 namespace {
@@ -162,12 +172,12 @@ TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
   return form;
 }
 
-std::string_view TOptimizer::First(const std::string& line, const TLineForm& form) {
-  return std::string_view(line).substr(form.FirstAt, form.FirstSize);
+std::string_view TOptimizer::First(std::string_view line, const TLineForm& form) {
+  return line.substr(form.FirstAt, form.FirstSize);
 }
 
-std::string_view TOptimizer::Second(const std::string& line, const TLineForm& form, std::string& scratch) {
-  const std::string_view word = std::string_view(line).substr(form.SecondAt, form.SecondSize);
+std::string_view TOptimizer::Second(std::string_view line, const TLineForm& form, std::string& scratch) {
+  const std::string_view word = line.substr(form.SecondAt, form.SecondSize);
   if (!form.Joined) return word;
   scratch.assign(word);
   scratch.erase(scratch.find(';'), 1);
@@ -183,12 +193,11 @@ void TOptimizer::Message(int level, const std::string& text, std::size_t counter
   OnMessage(line);
 }
 
-void TOptimizer::Keep(TLine&& line) {
+void TOptimizer::Keep(const TLine& line) {
   // Every line kept stands for a later input line than the one before it, so
-  // the slot written was read already.
-  FInput[FKept] = std::move(line.Text);
-  if (!FInputOrigins.empty()) FInputOrigins[FKept] = FInputOrigins[line.From];
-  ++FKept;
+  // the origin overwritten was read already.
+  if (!FInputOrigins.empty()) FInputOrigins[FOutput.size()] = FInputOrigins[line.From];
+  FOutput.push_back(line.Text());
 }
 
 // One pass: reads lines one at a time and hands what it makes to the next
@@ -230,8 +239,9 @@ class TOptimizer::TPass {
     held_ = false;
     Pass(Comment(line.From));
     TLine folded;
-    folded.Text = std::move(text);
-    folded.Form = ReadForm(folded.Text);
+    folded.Made = std::move(text);
+    folded.IsMade = true;
+    folded.Form = ReadForm(folded.Made);
     folded.From = line.From;
     Pass(std::move(folded));
   }
@@ -255,13 +265,13 @@ class TOptimizer::TConstantMoves : public TPass {
   void Take(TLine&& line) override {
     ++Counter;
     if (held_ && line.Form.Operation == TOperation::Movv &&
-        First(last_.Text, last_.Form) == Second(line.Text, line.Form, scratch_)) {
-      std::string constant(Second(last_.Text, last_.Form, lastScratch_));
-      const std::string indentation = Indentation(line.Text);
-      if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(last_.Text, line.Text), Counter);
+        First(last_.Text(), last_.Form) == Second(line.Text(), line.Form, scratch_)) {
+      std::string constant(Second(last_.Text(), last_.Form, lastScratch_));
+      const std::string indentation = Indentation(line.Text());
+      if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(last_.Text(), line.Text()), Counter);
       if (HasSpace(constant)) constant = QuotedDoubling(constant);
       // A folded constant move does not fold again.
-      Fold(std::move(line), indentation + "movc " + std::string(First(line.Text, line.Form)) + " " + constant + ";");
+      Fold(std::move(line), indentation + "movc " + std::string(First(line.Text(), line.Form)) + " " + constant + ";");
     } else if (line.Form.Operation == TOperation::Movc) {
       Hold(std::move(line));
     } else {
@@ -278,9 +288,9 @@ class TOptimizer::TSelfCopies : public TPass {
   void Take(TLine&& line) override {
     ++Counter;
     const TLineForm& form = line.Form;
-    if (form.Operation == TOperation::Movv && First(line.Text, form) == Second(line.Text, form, scratch_)) {
+    if (form.Operation == TOperation::Movv && First(line.Text(), form) == Second(line.Text(), form, scratch_)) {
       if (owner_.Wants(3))
-        owner_.Message(3, "removing " + Quoted(Trim(Commented(Indentation(line.Text), "//o8: ", line.Text))), Counter);
+        owner_.Message(3, "removing " + Quoted(Trim(Commented(Indentation(line.Text()), "//o8: ", line.Text()))), Counter);
       Pass(Comment(line.From));
     } else {
       Pass(std::move(line));
@@ -297,16 +307,16 @@ class TOptimizer::TCopies : public TPass {
     if (line.Form.Operation != TOperation::Movv) {
       Flush();
       Pass(std::move(line));
-    } else if (!held_ || First(last_.Text, last_.Form) != Second(line.Text, line.Form, scratch_) ||
-               Second(last_.Text, last_.Form, lastScratch_) == First(line.Text, line.Form)) {
+    } else if (!held_ || First(last_.Text(), last_.Form) != Second(line.Text(), line.Form, scratch_) ||
+               Second(last_.Text(), last_.Form, lastScratch_) == First(line.Text(), line.Form)) {
       Hold(std::move(line));
     } else {
-      std::string source(Second(last_.Text, last_.Form, lastScratch_));
-      const std::string indentation = Indentation(line.Text);
-      if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(last_.Text, line.Text), Counter);
+      std::string source(Second(last_.Text(), last_.Form, lastScratch_));
+      const std::string indentation = Indentation(line.Text());
+      if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(last_.Text(), line.Text()), Counter);
       if (HasSpace(source)) source = Quoted(source);
       // A folded copy does not fold again.
-      Fold(std::move(line), indentation + "movv " + std::string(First(line.Text, line.Form)) + " " + source + ";");
+      Fold(std::move(line), indentation + "movv " + std::string(First(line.Text(), line.Form)) + " " + source + ";");
     }
   }
 };
@@ -323,9 +333,9 @@ class TOptimizer::TComments : public TPass {
 void TOptimizer::Run() {
   const std::size_t linesBefore = FInput.size();
   FOutput.clear();
+  FOutput.reserve(FInput.size(), FInput.TextSize());
   FOutputOrigins.clear();
   if (FInputOrigins.size() != FInput.size()) FInputOrigins.clear();
-  FKept = 0;
   TConstantMoves o3(*this);
   TSelfCopies o8(*this);
   TCopies o5(*this);
@@ -333,8 +343,8 @@ void TOptimizer::Run() {
   TPass* const passes[] = {&o3, &o8, &o5, &o7};
   const auto read = [this](std::size_t i) {
     TLine line;
-    line.Text = std::move(FInput[i]);
-    line.Form = ReadForm(line.Text);
+    line.Input = FInput[i];
+    line.Form = ReadForm(line.Input);
     line.From = static_cast<std::uint32_t>(i);
     return line;
   };
@@ -364,11 +374,9 @@ void TOptimizer::Run() {
       if (passes[k] != &o7) counter = passes[k]->Counter;
     }
   }
-  FInput.resize(FKept);
-  FOutput = std::move(FInput);
-  FInput = {};
+  FInput.Release();
   if (!FInputOrigins.empty()) {
-    FInputOrigins.resize(FKept);
+    FInputOrigins.resize(FOutput.size());
     FOutputOrigins = std::move(FInputOrigins);
   }
   FInputOrigins = {};
