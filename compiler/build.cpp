@@ -81,6 +81,7 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     result.LinkedText = c.Link();
     // The text holds all the lists now: they go before the IFF stage starts.
     c.Data.ReleaseLists();
+    c.ReleaseSource();
     if (stopped() || r.Stage != TBuildStage::Outputs || c.InMemory) {
         result.LineMap = std::move(c.Data.LinkedLines);
         return !stopped() && c.LastErrorLine < 0;

@@ -73,6 +73,13 @@ void TCompiler::SetSource(const std::string& text) {
     Data.SourceText = text;
 }
 
+void TCompiler::ReleaseSource() {
+    std::string().swap(SourceText);
+    std::string().swap(Data.SourceText);
+    scanner_ = CreateScanner();
+    scanner_->SetRaiseFaults(true);
+}
+
 void TCompiler::SetFileName(const std::string& name) {
     SourceFileName = name;
     FileIndex = FileNames().Intern(name);

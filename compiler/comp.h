@@ -175,6 +175,9 @@ public:
     void Finish();
     // The unit's whole IFF source text.
     std::string Link();
+    // Frees the unit's source and the scanner's text once the unit is linked:
+    // nothing reads them after that.
+    void ReleaseSource();
     // The source place of a line (1-based) of the text Link returned: the file
     // name as set by SetFileName, and its line; false when it is not known.
     // The column is that of the text (`column`) where the line is a copy of
