@@ -78,6 +78,10 @@ public:
     const_iterator end() const { return {this, size()}; }
     // Bytes of all lines together, without line ends.
     std::size_t TextSize() const { return text_.size(); }
+    // Whether a line holds a CR or LF of its own.
+    bool HasLineEnd() const {
+        return text_.find('\n') != std::string::npos || text_.find('\r') != std::string::npos;
+    }
 
     void push_back(std::string_view line) { Append(line, {}); }
     // Appends the line made of `head` followed by the pieces.

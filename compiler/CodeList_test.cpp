@@ -41,6 +41,8 @@ TEST(CodeList, AppendsPiecesAndLists) {
     list.Append(other);
     EXPECT_EQ(list, (Lines{"  movv v8 v9;", "", "a", "bc"}));
     EXPECT_EQ(list.TextSize(), 16u);
+    EXPECT_FALSE(list.HasLineEnd());
+    for (const char* end : {"\r", "\n"}) EXPECT_TRUE((TCodeList{"a", std::string("b") + end}).HasLineEnd()) << end[0];
     EXPECT_EQ(Lines(list.end() - 2, list.end()), (Lines{"a", "bc"}));
     list.Release();
     EXPECT_TRUE(list.empty());

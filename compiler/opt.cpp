@@ -118,8 +118,7 @@ void TOptimizer::LoadFromLines(const std::vector<std::string>& lines, const TLin
 }
 
 void TOptimizer::LoadFromList(TCodeList&& lines, TLineOrigins&& origins) {
-  const bool plain = std::none_of(lines.begin(), lines.end(), [](std::string_view line) { return HasLineEnd(line); });
-  if (!plain) {
+  if (lines.HasLineEnd()) {
     const TLineOrigins given = std::move(origins);
     return LoadFromLines(std::vector<std::string>(lines), &given);
   }
@@ -150,6 +149,14 @@ bool ReadPlainWords(std::string_view line, TLineWords& words) {
 }  // namespace
 
 TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
+  // A line whose first character starts neither a move, a comment nor a
+  // quoted word is of no interest to the passes.
+  std::size_t first = 0;
+  while (first < line.size() && IsBlank(line[first])) ++first;
+  if (first < line.size()) {
+    const char ch = line[first];
+    if (ch != 'm' && ch != 'M' && ch != '/' && ch != '"') return TLineForm();
+  }
   TLineWords words;
   if (!ReadPlainWords(line, words)) words = ReadWords(line);
   TLineForm form;
