@@ -279,7 +279,7 @@ bool TCompiler::NextIsWcp() {
 }
 
 TTokenKind TCompiler::PeekKind() {
-    scanner_->Peek(0);
+    scanner_->Peek(0, peeked_);
     return scanner_->TokenKind();
 }
 

@@ -230,7 +230,11 @@ public:
     std::string NextToken() { return scanner_->NextToken(); }
     TTokenKind TokenKind() const { return scanner_->TokenKind(); }
     // Text of the next token, without reading it; PeekKind() is its kind.
-    std::string PeekToken() { return scanner_->Peek(0); }
+    // The text stays until the next PeekToken or PeekKind.
+    const std::string& PeekToken() {
+        scanner_->Peek(0, peeked_);
+        return peeked_;
+    }
     TTokenKind PeekKind();
     bool AtEnd() { return PeekKind() == tkEndOfText; }
     std::int32_t CurrentLine() const { return scanner_->Line(); }
@@ -355,6 +359,7 @@ private:
     std::unique_ptr<std::optional<TErrorPlace>> ownLastError_;
     std::optional<TErrorPlace>* lastError_;
     std::unique_ptr<TScanner> scanner_;
+    std::string peeked_;  // the text of the token peeked last, kept to save its room
     int nesting_ = 0;
     // Set once the scanner's fault (an open comment or string) was reported:
     // the rest of the text can only raise it again.
