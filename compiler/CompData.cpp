@@ -60,36 +60,49 @@ std::size_t CountLineEnds(std::string_view s) {
 // stands for several lines of the text, the first at Current's column.
 class TLinkedText {
 public:
-    TLinkedText() : Out(Text, [this](std::string_view line) { Trace(line); }) {}
+    TLinkedText() : Out(Text, [this](std::string_view line) {
+                        if (!listed_) Trace(Current, line);
+                    }) {}
 
     std::string Text;
     TLineOrigins Origins;
     TLineOrigin Current;
     TIffTextWriter Out;
 
+    // Writes the lines of a list, each traced to its origin, or to Current
+    // when the origins do not match the lines.
+    template <class TList>
+    void PutAll(const TList& lines, const TLineOrigins& origins) {
+        const bool own = origins.size() == lines.size();
+        listed_ = true;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            Out.Line(lines[i]);
+            Trace(own ? origins[i] : Current, lines[i]);
+        }
+        listed_ = false;
+    }
+
 private:
-    void Trace(std::string_view line) {
+    void Trace(const TLineOrigin& origin, std::string_view line) {
+        if (!HasLineEnd(line)) return Origins.push_back(origin);
         const std::size_t lines = 1 + CountLineEnds(line);
         for (std::size_t i = 0; i < lines; ++i)
-            Origins.push_back({Current.FileIndex, Current.Line + static_cast<std::int32_t>(i),
-                               i == 0 ? Current.Column : 0});
+            Origins.push_back({origin.FileIndex, origin.Line + static_cast<std::int32_t>(i),
+                               i == 0 ? origin.Column : 0});
     }
+    // A plain test of each character: most lines hold no line end, and the
+    // code lines are many.
+    static bool HasLineEnd(std::string_view s) {
+        for (const char c : s)
+            if (static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n')) return true;
+        return false;
+    }
+
+    bool listed_ = false;  // the lines written come from PutAll, which traces them
 };
 
-void PutAll(TLinkedText& out, const TStringList& lines) {
-    for (const std::string& line : lines) out.Out.Line(line);
-}
-
-// The lines with their own origins, where the origins match them.
-void PutAll(TLinkedText& out, const TStringList& lines, const TLineOrigins& origins) {
-    if (origins.size() != lines.size()) return PutAll(out, lines);
-    const TLineOrigin header = out.Current;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        out.Current = origins[i];
-        out.Out.Line(lines[i]);
-    }
-    out.Current = header;
-}
+template <class TList>
+void PutAll(TLinkedText& out, const TList& lines, const TLineOrigins& origins) { out.PutAll(lines, origins); }
 
 void OpenFile(TIffTextWriter& out, const TLinkSettings& settings, std::string_view extension) {
     out.OpenIff(settings.OutputPath + settings.UnitName + std::string(extension));
@@ -286,10 +299,32 @@ void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLink
     out.Close();
 }
 
+// Room for the linked text and its origins, so that neither grows by copying:
+// the lists' lines with their indentation and line ends, the name table's
+// two lines a name, and the templates.
+void Reserve(const TCompData& data, TLinkedText& text) {
+    constexpr std::size_t kLineFrame = 12, kNameLine = 32, kTemplates = 8192;
+    std::size_t size = kTemplates, lines = kTemplates / kNameLine;
+    size += data.CodeLines.TextSize() + data.CodeLines.size() * kLineFrame;
+    lines += data.CodeLines.size();
+    for (const TStringList* list : {&data.ObjectLines, &data.ObjectiveLines, &data.ExtraText}) {
+        for (const std::string& line : *list) size += line.size();
+        size += list->size() * kLineFrame;
+        lines += list->size();
+    }
+    for (const TStringList* list : {&data.NameList, &data.FlagList}) {
+        for (const std::string& name : *list) size += 2 * (name.size() + kNameLine);
+        lines += 3 * list->size();
+    }
+    text.Text.reserve(size);
+    text.Origins.reserve(lines);
+}
+
 }  // namespace
 
 std::string TCompData::Generate(const TLinkSettings& settings) {
     TLinkedText text;
+    Reserve(*this, text);
     text.Current = settings.Header;
     switch (settings.UnitKind) {
     case ukMission:
@@ -318,6 +353,14 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
     PutAll(text, ExtraText, ExtraOrigins);
     LinkedLines.Origins = std::move(text.Origins);
     return std::move(text.Text);
+}
+
+void TCompData::ReleaseLists() {
+    CodeLines.Release();
+    for (TStringList* list : {&NameList, &FlagList, &ObjectLines, &ObjectiveLines, &ExtraText})
+        TStringList().swap(*list);
+    for (TLineOrigins* origins : {&CodeOrigins, &ObjectOrigins, &ObjectiveOrigins, &ExtraOrigins})
+        TLineOrigins().swap(*origins);
 }
 
 void TCompData::AddIffUnit(const std::string& outputName, const std::string& outputPath,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/CodeList.h"
 #include "compiler/LineOrigin.h"
 #include "iffsource/IffTextWriter.h"
 #include "platform/Util.h"
@@ -58,7 +59,7 @@ struct TLinkSettings {
 
 class TCompData {
 public:
-    TStringList CodeLines;
+    TCodeList CodeLines;
     TStringList NameList;
     TStringList FlagList;
     TStringList ObjectLines;
@@ -80,6 +81,9 @@ public:
     // dummy flag and the default kill board entry where needed, so it is called
     // once per unit.
     std::string Generate(const TLinkSettings& settings);
+    // Frees the lists that Generate wrote into the text, once it is made;
+    // LinkedLines stays.
+    void ReleaseLists();
 
     // Starts the output of an iff unit: an "IFF" line naming the output file,
     // then SourceText with "// " before it, so the header line becomes a comment

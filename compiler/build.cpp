@@ -17,14 +17,15 @@ namespace {
 // True when every line of the text ends in CR LF, the last one included (or
 // the text is empty): joining its split lines again would give it back as it is.
 bool IsJoinedText(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n') return false;
-        if (text[i] == '\r') {
-            if (i + 1 == text.size() || text[i + 1] != '\n') return false;
-            ++i;
-        }
-    }
-    return text.empty() || text.back() == '\n';
+    if (text.empty()) return true;
+    if (text.back() != '\n') return false;
+    // Every LF right after a CR and every CR right before an LF: the text is
+    // made of CR LF pairs alone. find() searches far faster than a loop.
+    for (std::size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return false;
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1))
+        if (text[at + 1] != '\n') return false;
+    return true;
 }
 
 }  // namespace
@@ -78,11 +79,16 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     c.Finish();
     if (stopped()) return false;
     result.LinkedText = c.Link();
-    result.LineMap = c.Data.LinkedLines;
-    if (stopped()) return false;
-    if (r.Stage == TBuildStage::Outputs && !c.InMemory) {
-        CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    // The text holds all the lists now: they go before the IFF stage starts.
+    c.Data.ReleaseLists();
+    c.ReleaseSource();
+    if (stopped() || r.Stage != TBuildStage::Outputs || c.InMemory) {
+        result.LineMap = std::move(c.Data.LinkedLines);
+        return !stopped() && c.LastErrorLine < 0;
     }
+    // The IFF stage traces its errors through the unit's map of the text.
+    CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    result.LineMap = std::move(c.Data.LinkedLines);
     return c.LastErrorLine < 0;
 }
 

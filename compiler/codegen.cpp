@@ -4,6 +4,7 @@
 // is computed, then the two meet in v8 and v9.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -65,6 +66,23 @@ TOperatorLevel OperatorLevel(const std::string& token) {
 
 std::string Reg(std::int32_t n) { return "v" + std::to_string(n); }
 
+// A number as text, with an optional letter before it (a register name), as
+// a piece of an emitted line without a string of its own.
+class TNumberText {
+public:
+    explicit TNumberText(std::int64_t n, char letter = 0) {
+        if (letter) buffer_[size_++] = letter;
+        size_ = static_cast<std::size_t>(std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, n).ptr - buffer_);
+    }
+    operator std::string_view() const { return {buffer_, size_}; }
+
+private:
+    char buffer_[24];
+    std::size_t size_ = 0;
+};
+
+TNumberText RegName(std::int32_t n) { return TNumberText(n, 'v'); }
+
 bool IsVariableKind(std::int32_t kind) {
     return kind == skGlobalVariable || kind == skExternalVariable || kind == skStaticVariable;
 }
@@ -74,11 +92,11 @@ bool IsRegisterKind(std::int32_t kind) { return kind == skLocalVariable || kind 
 // The register that a line of expression code writes, if any: the
 // destination of a move or arithmetic line, v1 for a comparison, v0 for a
 // call of a user or game function.
-std::optional<int> WrittenRegister(const std::string& line) {
+std::optional<int> WrittenRegister(std::string_view line) {
     const std::size_t start = line.find_first_not_of(' ');
-    if (start == std::string::npos) return std::nullopt;
+    if (start == std::string_view::npos) return std::nullopt;
     const std::size_t end = line.find_first_of(" ;", start);
-    const std::string op = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view op = line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (op == "push" || op.rfind("//", 0) == 0) return std::nullopt;
     if (op == "opv" || op == "opc") return 1;
     static const char* const kWritesFirstOperand[] = {"movc", "movv", "addv", "subv", "mulv",
@@ -86,7 +104,7 @@ std::optional<int> WrittenRegister(const std::string& line) {
     if (std::find(std::begin(kWritesFirstOperand), std::end(kWritesFirstOperand), op) ==
         std::end(kWritesFirstOperand))
         return 0;  // call, or a game function
-    if (end == std::string::npos || line[end] != ' ' || end + 1 >= line.size() || line[end + 1] != 'v')
+    if (end == std::string_view::npos || line[end] != ' ' || end + 1 >= line.size() || line[end + 1] != 'v')
         return std::nullopt;  // a flag
     int n = 0;
     std::size_t i = end + 2;
@@ -114,20 +132,31 @@ TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMax
     }
 }
 
-void TCompiler::Emit(const std::string& line, int position) {
-    TStringList& code = Data.CodeLines;
+void TCompiler::Emit(std::initializer_list<std::string_view> pieces) {
+    TCodeList& code = Data.CodeLines;
     TLineOrigins& origins = Data.CodeOrigins;
     const bool traced = origins.size() == code.size();
-    if (position < 0) {
-        std::string& indent = Indent();
-        if (line == "}") indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
-        code.push_back(indent + line);
-        if (traced) origins.push_back(CurrentOrigin());
-        if (line == "{") indent += "  ";
-        return;
-    }
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    // A brace alone on its line opens or closes a level of indentation.
+    char brace = 0;
+    if (size == 1)
+        for (std::string_view piece : pieces)
+            if (!piece.empty()) brace = piece[0];
+    std::string& indent = Indent();
+    if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
+    code.Append(indent, pieces);
+    if (traced) origins.push_back(CurrentOrigin());
+    if (brace == '{') indent += "  ";
+}
+
+void TCompiler::Emit(std::string_view line, int position) {
+    if (position < 0) return Emit({line});
+    TCodeList& code = Data.CodeLines;
+    TLineOrigins& origins = Data.CodeOrigins;
+    const bool traced = origins.size() == code.size();
     const auto at = std::min(static_cast<std::size_t>(position), code.size());
-    code.insert(code.begin() + static_cast<std::ptrdiff_t>(at), line);
+    code.insert(at, line);
     if (traced) origins.insert(origins.begin() + static_cast<std::ptrdiff_t>(at), CurrentOrigin());
 }
 
@@ -199,22 +228,22 @@ void TCompiler::BinaryOperator(int level) {
 
 void TCompiler::Push() {
     const std::string name = "__ST" + std::to_string(StackDepth);
-    TSymbol temporary;
-    if (!Symbols().Lookup(name, temporary)) temporary = DeclareVariable(name, skStackTemporary);
-    Message(2, "push " + name);
-    Emit("movv " + Reg(temporary.Register) + " v8;");
+    const TSymbol* known = Symbols().Find(name);
+    const std::int32_t reg = known ? known->Register : DeclareVariable(name, skStackTemporary).Register;
+    if (WantsMessage(2)) Message(2, "push " + name);
+    Emit({"movv ", RegName(reg), " v8;"});
     ++StackDepth;
 }
 
 void TCompiler::Pop() {
     --StackDepth;
     const std::string name = "__ST" + std::to_string(StackDepth);
-    Message(2, "pop " + name);
-    TSymbol temporary;
-    if (!Symbols().Lookup(name, temporary))
+    if (WantsMessage(2)) Message(2, "pop " + name);
+    const TSymbol* temporary = Symbols().Find(name);
+    if (!temporary)
         Error("stack over/under-flow (" + name + ")");
     else
-        Emit("movv v8 " + Reg(temporary.Register) + ";");
+        Emit({"movv v8 ", RegName(temporary->Register), ";"});
 }
 
 // factor = "(" expression ")" | number | symbol-reference
@@ -225,7 +254,7 @@ void TCompiler::Factor() {
         ParseExpression();
         Expect(")", true);
     } else if (kind == tkNumber) {
-        Emit("movc v8 " + std::to_string(ToInteger(NextToken())) + ";");
+        Emit({"movc v8 ", TNumberText(ToInteger(NextToken())), ";"});
     } else {
         SymbolReference();
     }
@@ -234,32 +263,33 @@ void TCompiler::Factor() {
 // symbol-reference = variable | constant | objective | object | wcp-call | user-call | string-file-reference
 void TCompiler::SymbolReference() {
     const std::string name = NextToken();
-    TSymbol s;
-    if (!Symbols().Lookup(name, s)) {
+    // Read in place; a call may add symbols, so it gets a copy.
+    const TSymbol* found = Symbols().Find(name);
+    if (!found) {
         Mismatch("<symbol>", name);
         return;
     }
-    switch (s.Kind) {
+    switch (found->Kind) {
         case skGlobalVariable:
         case skExternalVariable:
-        case skStaticVariable: Emit("movv v8 " + s.Text + ";"); break;
+        case skStaticVariable: Emit({"movv v8 ", found->Text, ";"}); break;
         case skLocalVariable:
-        case skParameter: Emit("movv v8 " + Reg(s.Register) + ";"); break;
+        case skParameter: Emit({"movv v8 ", RegName(found->Register), ";"}); break;
         case skGlobalConstant:
         case skLocalConstant:
-        case skObjective: Emit("movc v8 " + std::to_string(ToInteger(s.Text)) + ";"); break;
+        case skObjective: Emit({"movc v8 ", TNumberText(ToInteger(found->Text)), ";"}); break;
         case skWcpFunction:
-            WcpCall(s);
+            WcpCall(TSymbol(*found));
             Emit("movv v8 v0;");
             break;
         case skUserFunction:
-            UserCall(s);
+            UserCall(TSymbol(*found));
             Emit("movv v8 v0;");
             break;
-        case skObject: Emit("movc v8 " + s.Text + ";"); break;
+        case skObject: Emit({"movc v8 ", found->Text, ";"}); break;
         case skStringFile: {
-            const std::int32_t number = ParseStringReference(s);
-            Emit("movc v8 " + std::to_string(number) + ";");
+            const std::int32_t number = ParseStringReference(TSymbol(*found));
+            Emit({"movc v8 ", TNumberText(number), ";"});
             break;
         }
         default: break;  // a stack temporary yields nothing
@@ -278,7 +308,7 @@ static std::string GameCallName(const std::string& name) {
 
 // wcp-call = name ["(" argument { "," argument } ")"], argument = "@" name | expression
 void TCompiler::WcpCall(const TSymbol& function) {
-    Message(2, "doing WCP function call...");
+    if (WantsMessage(2)) Message(2, "doing WCP function call...");
     std::string line = GameCallName(function.Text);
     if (function.ParamCount > 0) {
         Expect("(", true);
@@ -308,12 +338,12 @@ void TCompiler::WcpCall(const TSymbol& function) {
                     }
                 }
                 const int reg = 15 - a + r;
-                Emit("movv " + Reg(reg) + " v8;");
+                Emit({"movv ", RegName(reg), " v8;"});
                 placed.push_back(reg);
                 line += " " + Reg(reg);
             }
             const int used = 15 - a + r;
-            if (used <= 8) Message(2, "warning: using v" + std::to_string(used) + " for wcp function call");
+            if (used <= 8 && WantsMessage(2)) Message(2, "warning: using v" + std::to_string(used) + " for wcp function call");
             ++a;
         }
         Expect(")", true);
@@ -323,7 +353,7 @@ void TCompiler::WcpCall(const TSymbol& function) {
 
 // user-call = name ["(" expression { [","] expression } ")"]
 void TCompiler::UserCall(const TSymbol& function) {
-    Message(2, "doing USER function call...");
+    if (WantsMessage(2)) Message(2, "doing USER function call...");
     if (function.ParamCount > 0) {
         Expect("(", true);
         for (int i = 0; i < function.ParamCount && !AtEnd(); ++i) {
@@ -344,7 +374,7 @@ void TCompiler::CompileStatement() {
     const std::string token = PeekToken();
     if (PeekKind() == tkSemicolon) {
         NextToken();
-        Message(2, "NULL statement");
+        if (WantsMessage(2)) Message(2, "NULL statement");
         return;
     }
     const std::string word = UpperCase(token);
@@ -392,7 +422,7 @@ void TCompiler::CompileStatement() {
 
 // assignment = name ":=" expression
 void TCompiler::Assignment() {
-    Message(2, "doing assignment...");
+    if (WantsMessage(2)) Message(2, "doing assignment...");
     const std::string name = NextToken();
     TSymbol s;
     const bool known = Symbols().Lookup(name, s);
@@ -401,9 +431,9 @@ void TCompiler::Assignment() {
     ParseExpression();
     if (!known) return;
     if (IsVariableKind(s.Kind))
-        Emit("movv " + s.Text + " v8;");
+        Emit({"movv ", s.Text, " v8;"});
     else if (IsRegisterKind(s.Kind) || s.Kind == skStackTemporary)
-        Emit("movv " + Reg(s.Register) + " v8;");
+        Emit({"movv ", RegName(s.Register), " v8;"});
     else
         Error("FATAL - symbol \"" + name + "\" has unknown symbol type (" + std::to_string(s.Kind) +
               "). Don't know how to store it. - This should never happen!");
@@ -467,7 +497,7 @@ std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
 
 // while = ("while" | "until") "(" expression ")" "do" statement-or-block
 void TCompiler::WhileStatement(bool isUntil) {
-    Message(2, "doing while/until loop...");
+    if (WantsMessage(2)) Message(2, "doing while/until loop...");
     NextToken();  // while / until
     Expect("(", true);
     const auto [start, end] = LoopLabels('w');
@@ -497,7 +527,7 @@ void TCompiler::WhileStatement(bool isUntil) {
 
 // for = "for" assignment "to" expression "do" statement-or-block
 void TCompiler::ForStatement() {
-    Message(2, "doing for loop...");
+    if (WantsMessage(2)) Message(2, "doing for loop...");
     Expect("for", false);
     const std::string name = PeekToken();
     TSymbol counter;
@@ -507,7 +537,7 @@ void TCompiler::ForStatement() {
         Error("for loop variable must be a local variable or parameter");
     Assignment();
     Expect("to", false);
-    Message(2, "push final value for the loop counter onto the stack");
+    if (WantsMessage(2)) Message(2, "push final value for the loop counter onto the stack");
     ParseExpression();
     Push();
     TSymbol final;
@@ -594,7 +624,7 @@ void TCompiler::CompileFunctionBody() {
 }
 
 void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
-    TStringList& code = Data.CodeLines;
+    TCodeList& code = Data.CodeLines;
     const int registers = Symbols().CountKind(skLocalVariable) + Symbols().CountKind(skStackTemporary);
     // Symbol comments first, then "alloc", then the initial values; each
     // group lists the last declared symbol first.
@@ -614,7 +644,7 @@ void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
     const auto at = static_cast<std::ptrdiff_t>(std::min(bodyStart, code.size()));
     if (Data.CodeOrigins.size() == code.size())
         Data.CodeOrigins.insert(Data.CodeOrigins.begin() + at, prologue.size(), CurrentOrigin());
-    code.insert(code.begin() + at, prologue.begin(), prologue.end());
+    code.insert(static_cast<std::size_t>(at), prologue);
 
     const TSymbol* result = Symbols().Find("RESULT");
     if (result && result->Kind == skLocalVariable && !code.empty())

@@ -73,6 +73,13 @@ void TCompiler::SetSource(const std::string& text) {
     Data.SourceText = text;
 }
 
+void TCompiler::ReleaseSource() {
+    std::string().swap(SourceText);
+    std::string().swap(Data.SourceText);
+    scanner_ = CreateScanner();
+    scanner_->SetRaiseFaults(true);
+}
+
 void TCompiler::SetFileName(const std::string& name) {
     SourceFileName = name;
     FileIndex = FileNames().Intern(name);
@@ -162,9 +169,9 @@ void TCompiler::Finish() {
         TOptimizer optimizer;
         if (!Quiet) optimizer.OnMessage = OnMessage;
         optimizer.Verbosity = Verbosity;
-        optimizer.LoadFromLines(std::move(Data.CodeLines), &Data.CodeOrigins);
+        optimizer.LoadFromList(std::move(Data.CodeLines), std::move(Data.CodeOrigins));
         optimizer.Run();
-        Data.CodeLines = optimizer.TakeOutput();
+        Data.CodeLines = optimizer.TakeList();
         Data.CodeOrigins = optimizer.TakeOrigins();
     }
 }
@@ -272,7 +279,7 @@ bool TCompiler::NextIsWcp() {
 }
 
 TTokenKind TCompiler::PeekKind() {
-    scanner_->Peek(0);
+    scanner_->Peek(0, peeked_);
     return scanner_->TokenKind();
 }
 
@@ -644,7 +651,7 @@ void TCompiler::IncludeUnit(const std::string& name) {
     Data.ObjectOrigins.insert(Data.ObjectOrigins.end(), nested.Data.ObjectOrigins.begin(),
                               nested.Data.ObjectOrigins.end());
     Data.ExtraOrigins.insert(Data.ExtraOrigins.end(), nested.Data.ExtraOrigins.begin(), nested.Data.ExtraOrigins.end());
-    append(Data.CodeLines, nested.Data.CodeLines);
+    Data.CodeLines.Append(nested.Data.CodeLines);
     append(Data.NameList, nested.Data.NameList);
     append(Data.FlagList, nested.Data.FlagList);
     append(Data.ObjectLines, nested.Data.ObjectLines);

@@ -8,11 +8,13 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include "platform/SourceLocation.h"
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -173,6 +175,9 @@ public:
     void Finish();
     // The unit's whole IFF source text.
     std::string Link();
+    // Frees the unit's source and the scanner's text once the unit is linked:
+    // nothing reads them after that.
+    void ReleaseSource();
     // The source place of a line (1-based) of the text Link returned: the file
     // name as set by SetFileName, and its line; false when it is not known.
     // The column is that of the text (`column`) where the line is a copy of
@@ -186,6 +191,9 @@ public:
     // "[" + UnitName + ", " + line + "] " + text, when level <= Verbosity and
     // not Quiet.
     void Message(int level, const std::string& text, std::int32_t line = kCurrentLine);
+    // Whether Message passes on a message of this level: a message made of
+    // pieces is only made when it is.
+    bool WantsMessage(int level) const { return OnMessage && level <= Verbosity && !Quiet; }
     // Reports "ERROR: " + text and where it was raised; raises ECompiler with
     // HaltOnError, else skips to the next ";" (left unread) and returns.
     void Error(const std::string& text, std::int32_t line = kCurrentLine,
@@ -222,7 +230,11 @@ public:
     std::string NextToken() { return scanner_->NextToken(); }
     TTokenKind TokenKind() const { return scanner_->TokenKind(); }
     // Text of the next token, without reading it; PeekKind() is its kind.
-    std::string PeekToken() { return scanner_->Peek(0); }
+    // The text stays until the next PeekToken or PeekKind.
+    const std::string& PeekToken() {
+        scanner_->Peek(0, peeked_);
+        return peeked_;
+    }
     TTokenKind PeekKind();
     bool AtEnd() { return PeekKind() == tkEndOfText; }
     std::int32_t CurrentLine() const { return scanner_->Line(); }
@@ -275,7 +287,9 @@ public:
     // ---- Code generator (codegen.cpp) ----
     // Appends a line with the shared indentation, or inserts it as it is at
     // a position.
-    void Emit(const std::string& line, int position = -1);
+    void Emit(std::string_view line, int position = -1);
+    // Appends the line made of these pieces with the shared indentation.
+    void Emit(std::initializer_list<std::string_view> pieces);
     void CompileFunctionBody();
     void ParseExpression();
     void CompileStatement();
@@ -345,6 +359,7 @@ private:
     std::unique_ptr<std::optional<TErrorPlace>> ownLastError_;
     std::optional<TErrorPlace>* lastError_;
     std::unique_ptr<TScanner> scanner_;
+    std::string peeked_;  // the text of the token peeked last, kept to save its room
     int nesting_ = 0;
     // Set once the scanner's fault (an open comment or string) was reported:
     // the rest of the text can only raise it again.

@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "compiler/CodeList.h"
 #include "compiler/LineOrigin.h"
 
 namespace vexmar {
@@ -35,15 +37,16 @@ class TOptimizer {
   // As above; when origins match the lines one for one, each output line
   // keeps the origin of the input line it came from (TakeOrigins).
   void LoadFromLines(const std::vector<std::string>& lines, const TLineOrigins* origins);
-  // As above, taking the lines over instead of copying them.
-  void LoadFromLines(std::vector<std::string>&& lines, const TLineOrigins* origins);
+  // As above, taking a unit's code list and its origins over.
+  void LoadFromList(TCodeList&& lines, TLineOrigins&& origins);
 
   // Runs all passes over the loaded lines (which it consumes) and leaves the
   // result in Output().
   void Run();
 
-  const std::vector<std::string>& Output() const { return FOutput; }
-  std::vector<std::string> TakeOutput() { return std::move(FOutput); }
+  std::vector<std::string> Output() const { return FOutput; }
+  std::vector<std::string> TakeOutput() { return std::exchange(FOutput, {}); }
+  TCodeList TakeList() { return std::exchange(FOutput, {}); }
   // The origins of the output lines; empty when none were loaded.
   TLineOrigins TakeOrigins() { return std::move(FOutputOrigins); }
 
@@ -62,35 +65,37 @@ class TOptimizer {
     std::uint32_t SecondAt = 0, SecondSize = 0;
   };
   static TLineForm ReadForm(std::string_view line);
-  static std::string_view First(const std::string& line, const TLineForm& form);
+  static std::string_view First(std::string_view line, const TLineForm& form);
   // The second operand; a joined one is made in `scratch`.
-  static std::string_view Second(const std::string& line, const TLineForm& form, std::string& scratch);
+  static std::string_view Second(std::string_view line, const TLineForm& form, std::string& scratch);
+
+  // A line on its way through the passes, with the input line it stands for
+  // (its origin): a view of the input line, or a line a pass made. A comment
+  // line made by a pass carries no text: the passes only see that it is a
+  // comment, and the last pass drops it.
+  struct TLine {
+    std::string_view Input;
+    std::string Made;
+    bool IsMade = false;
+    TLineForm Form;
+    std::uint32_t From = 0;
+    std::string_view Text() const { return IsMade ? std::string_view(Made) : Input; }
+  };
+  class TPass;
+  class TConstantMoves;
+  class TSelfCopies;
+  class TCopies;
+  class TComments;
 
   bool Wants(int level) const;
-  void Message(int level, const std::string& text) const;
-  void StartPass(const char* name);
-  void NextPass();
-  void CombineConstantMoves();  // o3
-  void RemoveSelfCopies();      // o8
-  void CombineCopies();         // o5
-  void RemoveComments();        // o7
+  void Message(int level, const std::string& text, std::size_t counter) const;
+  // Appends a line to the result.
+  void Keep(const TLine& line);
 
-  // Appends a line that comes from input line `from`.
-  void Put(std::string line, std::size_t from, const TLineForm& form);
-  void Put(std::string line, std::size_t from) {
-    const TLineForm form = ReadForm(line);
-    Put(std::move(line), from, form);
-  }
-  // Replaces the last line put.
-  void ReplaceLast(std::string line);
-
-  std::vector<std::string> FInput;
-  std::vector<std::string> FOutput;
-  std::vector<TLineForm> FInputForms;   // parallel to FInput once Run has started
-  std::vector<TLineForm> FOutputForms;  // parallel to FOutput
+  TCodeList FInput;
+  TCodeList FOutput;
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
-  std::size_t FLineCounter = 0;
 };
 
 }  // namespace vexmar

@@ -71,8 +71,10 @@ TEST(Optimizer, Rewrites) {
       {"semicolon inside a self copy", {"movv Xy X;y", "push v8;"}, {"push v8;"}},
       {"second semicolon stays", {"movc A 5;", "movv B A;;"}, {"movc A 5;", "movv B A;;"}},
   };
+  // With rewrite messages the passes run one after another; without, every
+  // line goes through all passes at once: both give the same lines.
   for (const TCase& c : cases) {
-    EXPECT_EQ(RunOn(c.Input).Output, c.Expected) << c.Name;
+    for (int verbosity : {3, 1}) EXPECT_EQ(RunOn(c.Input, verbosity).Output, c.Expected) << c.Name << " " << verbosity;
   }
 }
 
