@@ -64,7 +64,10 @@ TOperatorLevel OperatorLevel(const std::string& token) {
     return op ? op->Level : olNone;
 }
 
-std::string Reg(std::int32_t n) { return "v" + std::to_string(n); }
+std::string Reg(std::int32_t n) {
+    std::string text = "v";
+    return text.append(std::to_string(n));
+}
 
 // A number as text, with an optional letter before it (a register name), as
 // a piece of an emitted line without a string of its own.
@@ -340,7 +343,7 @@ void TCompiler::WcpCall(const TSymbol& function) {
                 const int reg = 15 - a + r;
                 Emit({"movv ", RegName(reg), " v8;"});
                 placed.push_back(reg);
-                line += " " + Reg(reg);
+                line.append(" ").append(Reg(reg));
             }
             const int used = 15 - a + r;
             if (used <= 8 && WantsMessage(2)) Message(2, "warning: using v" + std::to_string(used) + " for wcp function call");
@@ -491,8 +494,12 @@ std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
     const int k = (*loopLabels_)[line]++;
     char base[16];
     std::snprintf(base, sizeof base, "%03d", static_cast<int>(line));
-    const std::string suffix = k == 0 ? "" : "_" + std::to_string(k);
-    return {"\"" + std::string(base) + startLetter + suffix + "\"", "\"" + std::string(base) + "e" + suffix + "\""};
+    std::string suffix;
+    if (k != 0) suffix.append("_").append(std::to_string(k));
+    std::string start = "\"", end = "\"";
+    start.append(base).append(1, startLetter).append(suffix).append("\"");
+    end.append(base).append("e").append(suffix).append("\"");
+    return {start, end};
 }
 
 // while = ("while" | "until") "(" expression ")" "do" statement-or-block

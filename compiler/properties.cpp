@@ -120,7 +120,8 @@ const TProperty* FindProperty(std::string_view keyword) {
 }
 
 std::string ChunkIdText(std::uint32_t id) {
-    return "$" + HexText(id, 8);
+    std::string text = "$";
+    return text.append(HexText(id, 8));
 }
 
 }  // namespace vexmar

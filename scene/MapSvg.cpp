@@ -61,7 +61,7 @@ public:
     void Polygon(const std::vector<TPoint>& points, TRgb stroke, std::optional<TRgb> fill) override {
         Out += "<polygon points=\"";
         for (std::size_t i = 0; i < points.size(); ++i)
-            Out += (i ? " " : "") + Num(points[i].X) + "," + Num(points[i].Y);
+            Out.append(i ? " " : "").append(Num(points[i].X)).append(",").append(Num(points[i].Y));
         Out += "\" fill=\"" + Fill(fill) + "\" stroke=\"" + Color(stroke) + "\"/>\n";
     }
     void Circle(TPoint c, double radius, TRgb stroke, std::optional<TRgb> fill, bool dashed) override {
