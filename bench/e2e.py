@@ -115,9 +115,11 @@ def compile_rows(report, vexmarcc, work, repeats):
         prog = best([vexmarcc, src, "-s", "-o" + os.path.join(work, "out")], work, repeats)
         cpu[lines] = prog[0]
         report.row(f"vexmarcc {lines // 1000}k lines", size, prog, "wc -l", base)
-        report.goal(f"vexmarcc {lines // 1000}k: peak memory at most {MEMORY_GOAL:.0f}x the source",
-                    f"{prog[2] / size:.1f}x", prog[2] <= MEMORY_GOAL * size)
         if lines >= 100_000:
+            # A process that only prints its version already holds 4 MB, more
+            # than 20 times the 10k source, so the memory goal starts at 100k.
+            report.goal(f"vexmarcc {lines // 1000}k: peak memory at most {MEMORY_GOAL:.0f}x the source",
+                        f"{prog[2] / size:.1f}x", prog[2] <= MEMORY_GOAL * size)
             report.goal(f"vexmarcc {lines // 1000}k: at least {COMPILE_GOAL_MBS:.0f} MB/s of source",
                         f"{mb(size) / prog[0]:.1f} MB/s", mb(size) / prog[0] >= COMPILE_GOAL_MBS)
         if lines == 100_000:
