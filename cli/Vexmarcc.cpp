@@ -306,6 +306,7 @@ int TDriver::BuildSource(std::string source) {
     request.Options = compiler_.Options();
     request.FileName = source;
     request.Stage = TBuildStage::Outputs;
+    request.KeepLinkedText = false;
     request.OnIffMessage = [this](int kind, const std::string& text) {
         if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
         FailureLine(text);

@@ -30,6 +30,41 @@ bool IsJoinedText(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+void SetUpIffCompiler(TIffCompiler& compiler, const std::string& fileName, const TIffCompiler::TMessageProc& onMessage,
+                      const TIffCompiler::TOutputProc& onOutput,
+                      const std::function<void(const std::string&)>& onInput) {
+    compiler.OnMessage = onMessage;
+    compiler.OnOutput = onOutput;
+    compiler.OnInput = onInput;
+    compiler.SetInputFile(fileName);
+}
+
+// Compiles the unit's linked text (taken over when given as an rvalue); an
+// error is raised with the source place of its line filled in.
+template <typename Text>
+void CompileUnitText(TCompiler& unit, Text&& text, const TIffCompiler::TMessageProc& onMessage,
+                     const TIffCompiler::TOutputProc& onOutput) {
+    try {
+        std::function<void(const std::string&)> onInput;
+        if (unit.Files) onInput = [&unit](const std::string& name) { unit.Files->AddInput(name); };
+        CompileLinkedText(
+            std::forward<Text>(text), onMessage,
+            [&](const std::string& stream, const std::string& name) {
+                onOutput(stream, name);
+                if (unit.Files) unit.Files->AddOutput(NormalizeSeparators(name));
+            },
+            onInput);
+    } catch (EIffCompiler& e) {
+        // A nested build's error already names its own source.
+        if (e.SourceFile.empty() && e.Line > 0) unit.LinkedLineOrigin(e.Line, e.Column, e.SourceFile, e.SourceLine, e.SourceColumn);
+        throw;
+    }
+}
+
+}  // namespace
+
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput) {
@@ -42,30 +77,30 @@ void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc
     const std::string_view saved = joined.empty() ? std::string_view(text) : std::string_view(joined);
     lock.Replace(saved);
     TIffCompiler compiler;
-    compiler.OnMessage = onMessage;
-    compiler.OnOutput = onOutput;
-    compiler.OnInput = onInput;
-    compiler.SetInputFile(fileName);
+    SetUpIffCompiler(compiler, fileName, onMessage, onOutput, onInput);
     compiler.CompileText(saved);
+}
+
+void CompileLinkedText(std::string&& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput,
+                       const std::function<void(const std::string&)>& onInput) {
+    std::string fileName = TempIffSourceName();
+    TFileLock lock(fileName);
+    if (!IsJoinedText(text)) text = JoinLines(SplitLines(text));
+    lock.Replace(text);
+    TIffCompiler compiler;
+    SetUpIffCompiler(compiler, fileName, onMessage, onOutput, onInput);
+    compiler.CompileAndRelease(std::move(text));
 }
 
 void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput) {
-    try {
-        std::function<void(const std::string&)> onInput;
-        if (unit.Files) onInput = [&unit](const std::string& name) { unit.Files->AddInput(name); };
-        CompileLinkedText(
-            text, onMessage,
-            [&](const std::string& stream, const std::string& name) {
-                onOutput(stream, name);
-                if (unit.Files) unit.Files->AddOutput(NormalizeSeparators(name));
-            },
-            onInput);
-    } catch (EIffCompiler& e) {
-        // A nested build's error already names its own source.
-        if (e.SourceFile.empty() && e.Line > 0) unit.LinkedLineOrigin(e.Line, e.Column, e.SourceFile, e.SourceLine, e.SourceColumn);
-        throw;
-    }
+    CompileUnitText(unit, text, onMessage, onOutput);
+}
+
+void CompileLinkedUnit(TCompiler& unit, std::string&& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput) {
+    CompileUnitText(unit, std::move(text), onMessage, onOutput);
 }
 
 namespace {
@@ -87,7 +122,8 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
         return !stopped() && c.LastErrorLine < 0;
     }
     // The IFF stage traces its errors through the unit's map of the text.
-    CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    if (r.KeepLinkedText) CompileLinkedUnit(c, result.LinkedText, r.OnIffMessage, r.OnOutput);
+    else CompileLinkedUnit(c, std::move(result.LinkedText), r.OnIffMessage, r.OnOutput);
     result.LineMap = std::move(c.Data.LinkedLines);
     return c.LastErrorLine < 0;
 }

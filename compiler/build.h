@@ -42,11 +42,18 @@ std::string TempIffSourceName();
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput = {});
+// As above, taking the text over: it is freed once the IFF source compiler
+// holds its own prepared copy.
+void CompileLinkedText(std::string&& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput,
+                       const std::function<void(const std::string&)>& onInput = {});
 
 // CompileLinkedText for the text that `unit` linked: an error of the IFF
 // source compiler is raised with the source place of its line filled in, and
 // when the unit records its build's files, every output is recorded.
 void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
+                       const TIffCompiler::TOutputProc& onOutput);
+void CompileLinkedUnit(TCompiler& unit, std::string&& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput);
 
 // How far a build goes.
@@ -75,6 +82,10 @@ struct TBuildRequest {
     // Stage Outputs: the IFF source compiler's lines and the files it made.
     TIffCompiler::TMessageProc OnIffMessage;
     TIffCompiler::TOutputProc OnOutput;
+    // Stage Outputs: when cleared, the linked text is freed once the IFF stage
+    // has read it, and LinkedText comes back empty (a build that only writes
+    // its outputs holds less at once).
+    bool KeepLinkedText = true;
 };
 
 struct TBuildResult {

@@ -87,6 +87,7 @@ TEST(Build, BuildUnitResults) {
         std::int32_t errorLine;
         std::int32_t errorColumn;
         std::set<std::string> written;  // files made besides the sources
+        bool keepText = true;
     } cases[] = {
         {"in memory", "mission m; #INCLUDE inc; #FILE \"f.pas\";\n" + main, TBuildStage::LinkedText, true, true,
          true, true, "", 0, 0, {}},
@@ -96,6 +97,9 @@ TEST(Build, BuildUnitResults) {
          0, {}},
         {"outputs", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true, true, "", 0, 0,
          {"out/m.mis", "_vexmar.txt"}},
+        // Freed once the IFF stage has read it: the same files, no text back.
+        {"outputs, linked text released", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true,
+         false, "", 0, 0, {"out/m.mis", "_vexmar.txt"}, false},
         {"error in an included unit", "mission m;\n#INCLUDE bad;\n" + main, TBuildStage::LinkedText, true, true,
          false, false, "bad.pas", 3, 10, {}},
         // Recovering, the last error is the one that follows at the ";".
@@ -119,6 +123,7 @@ TEST(Build, BuildUnitResults) {
         r.Options.InMemory = c.inMemory;
         r.Options.HaltOnError = c.halt;
         r.Stage = c.stage;
+        r.KeepLinkedText = c.keepText;
         r.OnOutput = [&](const std::string& stream, const std::string& name) { SaveOutputFile(name, stream); };
         const TBuildResult result = BuildUnit(r);
 

@@ -287,6 +287,7 @@ void BuildFile(TCompiler& c, std::string name) {
     r.SourceText = ReadFileBytes(name);
     r.FileName = name;
     r.Stage = TBuildStage::Outputs;
+    r.KeepLinkedText = false;
     // A file built without halting on errors is written all the same.
     r.LinkAfterErrors = true;
     // With diagnostics taken as such, the IFF stage's error reaches the owner

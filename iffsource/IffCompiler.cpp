@@ -179,7 +179,9 @@ void TIffCompiler::Compile() {
 
 void TIffCompiler::CompileText(std::string_view text) { Run(text); }
 
-void TIffCompiler::Run(std::string_view text) {
+void TIffCompiler::CompileAndRelease(std::string&& text) { Run(text, &text); }
+
+void TIffCompiler::Run(std::string_view text, std::string* release) {
     // Tables, scanner and writer live for one run; an error frees them too.
     struct TRunState {
         TIffCompiler& self;
@@ -198,6 +200,7 @@ void TIffCompiler::Run(std::string_view text) {
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
     scanner_->SetText(text);
+    if (release) std::string().swap(*release);
     for (;;) {
         const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;

@@ -74,13 +74,17 @@ public:
     void Compile();
     // Compiles a text held in memory, as Compile does the input file.
     void CompileText(std::string_view text);
+    // As CompileText, and frees the text (leaving it empty) as soon as the
+    // scanner holds its own prepared copy, so that the two are not kept
+    // together for the whole run.
+    void CompileAndRelease(std::string&& text);
 
 private:
     class TOutputWriter;
     enum class TValueType : std::uint8_t;
     using TNameTable = std::unordered_map<std::uint32_t, std::string>;
 
-    void Run(std::string_view text);
+    void Run(std::string_view text, std::string* release = nullptr);
     // Top level and IFF blocks.
     void CompileIffBlock();
     void CompileConstSection();

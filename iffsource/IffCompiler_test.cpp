@@ -100,6 +100,37 @@ TEST(IffCompilerTest, EachIffBlockIsOneOutput) {
     EXPECT_TRUE(empty.outputs.empty());
 }
 
+// A text handed over is freed once read, and compiles as the same text
+// held by the caller: the same outputs, the same error at the same line.
+TEST(IffCompilerTest, ATextHandedOverCompilesAsOneHeld) {
+    const char* const texts[] = {
+        "// outputs\r\nIFF a { form AAAA { } }\r\niff c { const k = 9 form CCCC { chunk DATA { long K } } }",
+        "IFF a { form AAAA { } }\r\nIFF b {\r\n form TEST {\r\n  chunk DATA {\r\n   byte 300 } } }",
+        "IFF o {\r\n form TEST {\r\n /* x } }\r\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        const auto held = CompileSource(text);
+        testing::TCompileResult handed;
+        TIffCompiler compiler;
+        compiler.OnMessage = [&](int, const std::string& line) { handed.messages.push_back(line); };
+        compiler.OnOutput = [&](const std::string& stream, const std::string& name) {
+            handed.outputs.emplace_back(name, stream);
+        };
+        std::string owned = text;
+        try {
+            compiler.CompileAndRelease(std::move(owned));
+        } catch (const EIffCompiler& e) {
+            handed.error = e.what();
+        }
+        EXPECT_TRUE(owned.empty());
+        EXPECT_EQ(owned.capacity(), std::string().capacity());
+        EXPECT_EQ(handed.outputs, held.outputs);
+        EXPECT_EQ(handed.messages, held.messages);
+        EXPECT_EQ(handed.error, held.error);
+    }
+}
+
 TEST(IffCompilerTest, ErrorInALaterBlockKeepsEarlierOutputs) {
     const auto result = CompileSource("IFF a { form AAAA { } } IFF b { form BBBB { chunk DATA { byte 300 } } }");
     EXPECT_EQ(result.error, "[error] line 1: value doesn't fit into a byte");
