@@ -110,6 +110,8 @@ namespace {
 bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     auto stopped = [&] { return c.LastErrorLine >= 0 && !r.LinkAfterErrors; };
     c.Compile();
+    // The scanner holds its own prepared copy: the unit's text is read no more.
+    std::string().swap(c.SourceText);
     if (r.Stage == TBuildStage::Symbols) return !stopped();
     c.Finish();
     if (stopped()) return false;
@@ -139,9 +141,9 @@ std::optional<TErrorPlace> FailurePlace(const std::exception& e, const TCompiler
     return TErrorPlace{TempIffSourceName(), iff->Line, iff->Column, iff->Text, false};
 }
 
-}  // namespace
-
-TBuildResult BuildUnit(const TBuildRequest& r) {
+// Runs the build; `source`, when given, is the request's own text, freed once
+// the compiler holds its copy.
+TBuildResult Build(const TBuildRequest& r, std::string* source) {
     TBuildResult result;
     std::unique_ptr<TCompiler> c;
     try {
@@ -150,6 +152,7 @@ TBuildResult BuildUnit(const TBuildRequest& r) {
         if (r.Defines) c->Defines() = *r.Defines;
         if (r.BeforeSource) r.BeforeSource(*c);
         c->SetSource(r.SourceText);
+        if (source) std::string().swap(*source);
         for (const std::string& dir : r.SearchDirs) c->AddSearchPath(dir);
         c->SetFileName(r.FileName);
         result.Success = RunStages(*c, r, result);
@@ -166,6 +169,12 @@ TBuildResult BuildUnit(const TBuildRequest& r) {
     }
     return result;
 }
+
+}  // namespace
+
+TBuildResult BuildUnit(const TBuildRequest& request) { return Build(request, nullptr); }
+
+TBuildResult BuildUnit(TBuildRequest&& request) { return Build(request, &request.SourceText); }
 
 void RefuseOverwritingSource(const std::string& output, const std::string& source) {
     if (!source.empty() && SameFile(output, source))

@@ -70,7 +70,6 @@ void TCompiler::SetSource(const std::string& text) {
     SourceText = text;
     scanner_->SetLineMarkers(LineMarkers);
     scanner_->SetText(text);
-    Data.SourceText = text;
 }
 
 void TCompiler::ReleaseSource() {
@@ -146,6 +145,7 @@ void TCompiler::CompileUnit() {
             UnitKind = ukIff;
             UnitName = PeekToken();
             HeaderLine = CurrentLine();
+            Data.SourceText = SourceText;
             Data.AddIffUnit(UnitName, OutputPath, FileIndex, HeaderLine);
             return;
         default: Mismatch("unit", first); break;
