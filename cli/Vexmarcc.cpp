@@ -316,7 +316,7 @@ int TDriver::BuildSource(std::string source) {
         SaveOutputFile(name, stream, sourceFile);
         Line("******* " + name + " ******* (" + FormatThousands(stream.size()) + " bytes)");
     };
-    const TBuildResult result = BuildUnit(std::move(request));
+    const TBuildResult result = BuildAndRelease(std::move(request));
     if (result.Failure) std::rethrow_exception(result.Failure);
     if (listSearchPath_) ListSearchPath(result.SearchPath);
     return esDone;

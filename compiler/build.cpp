@@ -174,7 +174,7 @@ TBuildResult Build(const TBuildRequest& r, std::string* source) {
 
 TBuildResult BuildUnit(const TBuildRequest& request) { return Build(request, nullptr); }
 
-TBuildResult BuildUnit(TBuildRequest&& request) { return Build(request, &request.SourceText); }
+TBuildResult BuildAndRelease(TBuildRequest&& request) { return Build(request, &request.SourceText); }
 
 void RefuseOverwritingSource(const std::string& output, const std::string& source) {
     if (!source.empty() && SameFile(output, source))

@@ -112,9 +112,9 @@ struct TBuildResult {
 // Runs one build. Errors never escape: they end the build and are described
 // by the result.
 TBuildResult BuildUnit(const TBuildRequest& request);
-// As above, taking the request over: its source text is freed as soon as the
+// BuildUnit taking the request over: its source text is freed as soon as the
 // compiler holds its own copy.
-TBuildResult BuildUnit(TBuildRequest&& request);
+TBuildResult BuildAndRelease(TBuildRequest&& request);
 
 // Saves an output file (creating or replacing it as a whole). An output that
 // is the build's own source file (`source`, when given) is refused with

@@ -299,7 +299,7 @@ void BuildFile(TCompiler& c, std::string name) {
         SaveOutputFile(outputName, stream, name);
         c.Message(0, "** " + outputName + " ** (" + FormatThousands(stream.size()) + " bytes)");
     };
-    const TBuildResult result = BuildUnit(std::move(r));
+    const TBuildResult result = BuildAndRelease(std::move(r));
     if (result.Failure) std::rethrow_exception(result.Failure);
 }
 
