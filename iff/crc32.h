@@ -2,11 +2,27 @@
 // script functions, flags and every name used as an operand.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace vexmar {
+
+namespace crc32detail {
+constexpr std::array<std::uint32_t, 256> MakeTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+}  // namespace crc32detail
+
+// The byte table of the name hash, for callers that fold bytes on the way in.
+inline constexpr std::array<std::uint32_t, 256> kNameHashTable = crc32detail::MakeTable();
 
 // CRC-32 over the reflected polynomial $EDB88320, starting at 0 and without a
 // final inversion. Bytes are hashed as given: no case folding, no length limit.
