@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/Util.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {
@@ -70,6 +75,16 @@ TEST(Optimizer, Rewrites) {
       {"semicolon inside a copy's source", {"movc Ab 5;", "movv B A;b"}, {"movc B 5;"}},
       {"semicolon inside a self copy", {"movv Xy X;y", "push v8;"}, {"push v8;"}},
       {"second semicolon stays", {"movc A 5;", "movv B A;;"}, {"movc A 5;", "movv B A;;"}},
+      // How words are read: single blanks part them, other blanks belong to them.
+      {"tab after the mnemonic", {"movc\t A 5;", "movv B A;"}, {"movc B 5;"}},
+      {"tab inside the first word", {"movc\tA 5;", "movv B A;"}, {"movc\tA 5;", "movv B A;"}},
+      {"double blank joins the rest", {"movc A 5;", "movv  B A;"}, {"movc A 5;", "movv  B A;"}},
+      {"double blank before the source", {"movc A 5;", "movv B  A;"}, {"movc A 5;", "movv B  A;"}},
+      {"quoted mnemonic", {"movc A 5;", "\"movv\" B A;"}, {"movc B 5;"}},
+      {"quoted destination read by the fold", {"movc A 5;", "movv \"x y\" A;", "movv Q x;"}, {"movc x y 5;", "movv Q x;"}},
+      {"longer mnemonic", {"movcx A 5;", "movv B A;"}, {"movcx A 5;", "movv B A;"}},
+      {"mnemonics alone have equal empty operands", {"movc", "movv", "movv B A;"}, {"movc  ;", "movv B A;"}},
+      {"tab indentation and trailing tab", {"\tmovc A 5;\t", "\tmovv B A;\t"}, {"\tmovc B 5;"}},
   };
   // With rewrite messages the passes run one after another; without, every
   // line goes through all passes at once: both give the same lines.
@@ -166,6 +181,93 @@ TEST(Optimizer, RunsWithoutMessageProcedure) {
   optimizer.LoadFromText("movc A 5;\nmovv B A;\nmovv X X;\n");
   optimizer.Run();
   EXPECT_EQ(optimizer.Output(), Lines{"movc B 5;"});
+}
+
+// The passes over lines read word by word with GetWord, as plainly as they
+// can be written; the optimizer must rewrite random lines exactly as they do.
+Lines PlainOptimizer(const Lines& input) {
+  struct TPlain {
+    std::string Text;
+    bool Dropped = false;  // a line a pass turned into a comment
+  };
+  using TPlainLines = std::vector<TPlain>;
+  const auto operation = [](const TPlain& line) {
+    return line.Dropped ? std::string("//") : UpperCase(Trim(GetWord(line.Text, 0)));
+  };
+  const auto isMove = [&](const TPlain& line, const char* name) { return operation(line) == name; };
+  const auto first = [](const TPlain& line) { return GetWord(line.Text, 1); };
+  const auto second = [](const TPlain& line) {
+    std::string word = GetWord(line.Text, 2);
+    if (const auto at = word.find(';'); at != std::string::npos) word.erase(at, 1);
+    return word;
+  };
+  const auto indentation = [](std::string text) {
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+    return LeadingBlanks(text);
+  };
+  const auto quoted = [](const std::string& s, bool doubling) {
+    if (s.find(' ') == std::string::npos) return s;
+    std::string result = "\"";
+    for (char ch : s) result += doubling && ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return result + '"';
+  };
+  // A pass that folds a held line into the next one it accepts.
+  const auto folding = [&](const TPlainLines& lines, auto holds, auto folds, const char* mnemonic, bool doubling) {
+    TPlainLines out;
+    std::optional<TPlain> held;
+    for (const TPlain& line : lines) {
+      if (held && folds(*held, line)) {
+        out.push_back({"", true});
+        out.push_back({"", true});
+        out.push_back({indentation(line.Text) + mnemonic + first(line) + " " + quoted(second(*held), doubling) + ";"});
+        held.reset();
+        continue;
+      }
+      if (held) out.push_back(*held);
+      held.reset();
+      if (holds(line)) held = line;
+      else out.push_back(line);
+    }
+    if (held) out.push_back(*held);
+    return out;
+  };
+  TPlainLines lines;
+  for (const std::string& text : input) lines.push_back({text});
+  lines = folding(
+      lines, [&](const TPlain& l) { return isMove(l, "MOVC"); },
+      [&](const TPlain& a, const TPlain& b) { return isMove(b, "MOVV") && first(a) == second(b); }, "movc ", true);
+  for (TPlain& line : lines)
+    if (isMove(line, "MOVV") && first(line) == second(line)) line = {"", true};
+  lines = folding(
+      lines, [&](const TPlain& l) { return isMove(l, "MOVV"); },
+      [&](const TPlain& a, const TPlain& b) {
+        return isMove(b, "MOVV") && first(a) == second(b) && second(a) != first(b);
+      },
+      "movv ", false);
+  Lines result;
+  for (const TPlain& line : lines)
+    if (!operation(line).starts_with("//")) result.push_back(line.Text);
+  return result;
+}
+
+TEST(Optimizer, RewritesRandomLinesAsWordByWordPasses) {
+  const char* const indents[] = {"", "  ", "\t", " \t"};
+  const char* const mnemonics[] = {"movc", "movv", "movv", "MOVV", "Movc", "\"movv\"", "movcx", "movv\t", "//", "push"};
+  const char* const blanks[] = {" ", " ", " ", "  ", "\t"};
+  const char* const operands[] = {"A", "B", "A", "B", "a", "A;", ";", "A;B", "\"A\"", "\"a b\"", "\"x\"\"y z", ""};
+  const char* const ends[] = {";", ";", "", " ", "\t", ";;", "; // c"};
+  std::mt19937 random(17);
+  const auto pick = [&](const auto& table) { return std::string(table[random() % std::size(table)]); };
+  for (int program = 0; program < 3000; ++program) {
+    Lines input;
+    for (int i = 0; i < 6; ++i)
+      input.push_back(pick(indents) + pick(mnemonics) + pick(blanks) + pick(operands) + pick(blanks) + pick(operands) +
+                      pick(ends));
+    const Lines expected = PlainOptimizer(input);
+    for (int verbosity : {3, 1}) {
+      ASSERT_EQ(RunOn(input, verbosity).Output, expected) << ::testing::PrintToString(input) << " " << verbosity;
+    }
+  }
 }
 
 }  // namespace
