@@ -54,33 +54,42 @@ class TOptimizer {
   enum class TOperation : std::uint8_t { Other, Movc, Movv };
 
   // What the passes look at in a line, read once when the line is loaded or
-  // made: the operation, and the first two operands as places in the line
-  // (the second without its first ";"), so that the passes compare views
-  // instead of splitting the line into words again.
+  // made: the operation, the blanks in front of it, and the first two
+  // operands as places in the line (the second without its first ";"), so
+  // that the passes compare views instead of splitting the line into words
+  // again. Only a move's operands are read.
   struct TLineForm {
     TOperation Operation = TOperation::Other;
     bool Comment = false;  // the first word starts with "//"
     bool Joined = false;   // a ";" stood inside the second operand, not at its end
+    std::uint32_t Indent = 0;
     std::uint32_t FirstAt = 0, FirstSize = 0;
     std::uint32_t SecondAt = 0, SecondSize = 0;
   };
   static TLineForm ReadForm(std::string_view line);
-  static std::string_view First(std::string_view line, const TLineForm& form);
+  // The same, word by word, for a line with quotes or runs of blanks.
+  static TLineForm ReadFormByWords(std::string_view line, std::size_t indent);
+  static std::string_view First(std::string_view line, const TLineForm& form) {
+    return line.substr(form.FirstAt, form.FirstSize);
+  }
   // The second operand; a joined one is made in `scratch`.
-  static std::string_view Second(std::string_view line, const TLineForm& form, std::string& scratch);
+  static std::string_view Second(std::string_view line, const TLineForm& form, std::string& scratch) {
+    const std::string_view word = line.substr(form.SecondAt, form.SecondSize);
+    return form.Joined ? Unjoined(word, scratch) : word;
+  }
+  static std::string_view Unjoined(std::string_view word, std::string& scratch);
 
   // A line on its way through the passes, with the input line it stands for
-  // (its origin): a view of the input line, or a line a pass made. A comment
-  // line made by a pass carries no text: the passes only see that it is a
-  // comment, and the last pass drops it.
+  // (its origin): that input line itself, or a line a pass made, whose text
+  // is kept in FMade. A comment line made by a pass carries no text: the
+  // passes only see that it is a comment, and the last pass drops it.
   struct TLine {
-    std::string_view Input;
-    std::string Made;
-    bool IsMade = false;
-    TLineForm Form;
     std::uint32_t From = 0;
-    std::string_view Text() const { return IsMade ? std::string_view(Made) : Input; }
+    bool IsMade = false;
+    std::size_t MadeAt = 0, MadeSize = 0;
+    TLineForm Form;
   };
+  template <class TNext>
   class TPass;
   class TConstantMoves;
   class TSelfCopies;
@@ -89,6 +98,11 @@ class TOptimizer {
 
   bool Wants(int level) const;
   void Message(int level, const std::string& text, std::size_t counter) const;
+  std::string_view Text(const TLine& line) const {
+    return line.IsMade ? std::string_view(FMade).substr(line.MadeAt, line.MadeSize) : FInput[line.From];
+  }
+  // A line made by a pass, standing for input line `from`.
+  TLine Make(std::string_view text, std::uint32_t from);
   // Appends a line to the result.
   void Keep(const TLine& line);
 
@@ -96,6 +110,7 @@ class TOptimizer {
   TCodeList FOutput;
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
+  std::string FMade;            // text of the lines the passes made and still hold
 };
 
 }  // namespace vexmar
