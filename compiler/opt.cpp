@@ -186,13 +186,13 @@ TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
   if (firstEnd == end) return form;
   const std::size_t second = firstEnd + 1;
   if (s[second] == '"' || s[second] == ' ') return ReadFormByWords(line, at);
-  std::size_t secondEnd = WordEnd(s, second, end);
-  std::size_t semicolon = second;
-  while (semicolon < secondEnd && s[semicolon] != ';') ++semicolon;
-  if (semicolon + 1 == secondEnd) {
-    --secondEnd;
-  } else if (semicolon < secondEnd) {
-    form.Joined = true;
+  // The second operand usually ends in its only ";", at the end of the line.
+  std::size_t secondEnd = second;
+  while (secondEnd < end && s[secondEnd] != ' ' && s[secondEnd] != ';') ++secondEnd;
+  if (secondEnd < end && s[secondEnd] == ';') {
+    const std::size_t wordEnd = WordEnd(s, secondEnd + 1, end);
+    form.Joined = wordEnd != secondEnd + 1;
+    if (form.Joined) secondEnd = wordEnd;
   }
   if (secondEnd > second) {
     form.SecondAt = static_cast<std::uint32_t>(second);
@@ -239,17 +239,6 @@ void TOptimizer::Message(int level, const std::string& text, std::size_t counter
   OnMessage(line);
 }
 
-TOptimizer::TLine TOptimizer::Make(std::string_view text, std::uint32_t from) {
-  TLine line;
-  line.From = from;
-  line.IsMade = true;
-  line.MadeAt = FMade.size();
-  line.MadeSize = text.size();
-  FMade.append(text);
-  line.Form = ReadForm(Text(line));
-  return line;
-}
-
 void TOptimizer::Keep(const TLine& line) {
   // Every line kept stands for a later input line than the one before it, so
   // the origin overwritten was read already.
@@ -257,23 +246,100 @@ void TOptimizer::Keep(const TLine& line) {
   FOutput.push_back(Text(line));
 }
 
-// Drops every comment line, the ones made by the passes before included.
-class TOptimizer::TComments {
- public:
-  explicit TComments(TOptimizer& owner) : owner_(owner) {}
-  void Take(const TLine& line) {
-    if (!line.Form.Comment) owner_.Keep(line);
+// The rewrites. Both ways of running the passes ask the same questions.
+
+bool TOptimizer::FoldsConstant(const TLine& movc, const TLine& line) {
+  return line.Form.Operation == TOperation::Movv &&
+         First(Text(movc), movc.Form) == Second(Text(line), line.Form, FScratch);
+}
+
+bool TOptimizer::IsSelfCopy(const TLine& line) {
+  if (line.Form.Operation != TOperation::Movv) return false;
+  const std::string_view text = Text(line);
+  return First(text, line.Form) == Second(text, line.Form, FScratch);
+}
+
+bool TOptimizer::FoldsCopy(const TLine& copy, const TLine& line) {
+  if (line.Form.Operation != TOperation::Movv) return false;
+  const std::string_view copyText = Text(copy), text = Text(line);
+  return First(copyText, copy.Form) == Second(text, line.Form, FScratch) &&
+         Second(copyText, copy.Form, FHeldScratch) != First(text, line.Form);
+}
+
+TOptimizer::TLine TOptimizer::FoldConstant(const TLine& movc, const TLine& line) {
+  return MakeFold(movc, line, TOperation::Movc);
+}
+
+TOptimizer::TLine TOptimizer::FoldCopy(const TLine& copy, const TLine& line) {
+  return MakeFold(copy, line, TOperation::Movv);
+}
+
+namespace {
+
+// A word that reads back as itself from between two blanks of a line.
+bool IsPlainWord(std::string_view word) {
+  return !word.empty() && word[0] != '"' && word.find(' ') == std::string_view::npos;
+}
+
+}  // namespace
+
+namespace {
+
+// Copies a short piece of a line; a call to memcpy would cost more.
+char* Put(char* out, std::string_view piece) {
+  for (const char ch : piece) *out++ = ch;
+  return out;
+}
+
+}  // namespace
+
+TOptimizer::TLine TOptimizer::MakeFold(const TLine& held, const TLine& line, TOperation operation) {
+  // Room first, written through a pointer: the views taken next may be of
+  // lines made before, and must stay valid while the line is written.
+  const TLineForm& form = line.Form;
+  const std::size_t at = FMade.size();
+  FMade.resize(at + form.Indent + form.FirstSize + 2 * std::size_t{held.Form.SecondSize} + 9);
+  const std::string_view text = Text(line);
+  const std::string_view destination = First(text, form);
+  const std::string_view operand = Second(Text(held), held.Form, FHeldScratch);
+  char* const start = FMade.data() + at;
+  char* out = Put(start, text.substr(0, form.Indent));
+  out = Put(out, operation == TOperation::Movc ? "movc " : "movv ");
+  out = Put(out, destination);
+  *out++ = ' ';
+  const std::size_t operandAt = static_cast<std::size_t>(out - start);
+  const bool quoted = operand.find(' ') != std::string_view::npos;
+  if (quoted) *out++ = '"';
+  for (const char ch : operand) {
+    // A constant keeps its quotes, doubled.
+    if (ch == '"' && quoted && operation == TOperation::Movc) *out++ = '"';
+    *out++ = ch;
   }
+  if (quoted) *out++ = '"';
+  *out++ = ';';
+  FMade.resize(at + static_cast<std::size_t>(out - start));
+  TLine made;
+  made.From = line.From;
+  made.IsMade = true;
+  made.MadeAt = at;
+  made.MadeSize = FMade.size() - at;
+  if (!quoted && IsPlainWord(destination) && IsPlainWord(operand) && operand.find(';') == std::string_view::npos) {
+    // The line reads back as written.
+    made.Form.Operation = operation;
+    made.Form.Indent = form.Indent;
+    made.Form.FirstAt = form.Indent + 5;
+    made.Form.FirstSize = static_cast<std::uint32_t>(destination.size());
+    made.Form.SecondAt = static_cast<std::uint32_t>(operandAt);
+    made.Form.SecondSize = static_cast<std::uint32_t>(operand.size());
+  } else {
+    made.Form = ReadForm(Text(made));
+  }
+  return made;
+}
 
- private:
-  TOptimizer& owner_;
-};
-
-// One pass: reads lines one at a time and hands what it makes to the next
-// pass (of type TNext, so that the call is direct) or to a list. A pass that
-// may rewrite the line it made last holds that line back until the next one
-// is read.
-template <class TNext>
+// One pass over a list, for the messages: reads lines one at a time into
+// another list. A pass that may rewrite the line it wrote last holds that
+// line back until the next one is read.
 class TOptimizer::TPass {
  public:
   explicit TPass(TOptimizer& owner) : owner_(owner) {}
@@ -284,39 +350,28 @@ class TOptimizer::TPass {
   void Flush() {
     if (!held_) return;
     held_ = false;
-    Pass(last_);
+    Out->push_back(last_);
   }
-  bool HoldsMade() const { return held_ && last_.IsMade; }
 
-  TNext* Next = nullptr;
-  std::vector<TLine>* Out = nullptr;  // where the lines go when no pass follows
-  std::size_t Counter = 0;            // lines read, as the messages count them
+  std::vector<TLine>* Out = nullptr;
+  std::size_t Counter = 0;  // lines read, as the messages count them
 
  protected:
-  void Pass(const TLine& line) {
-    if (Next)
-      Next->Take(line);
-    else
-      Out->push_back(line);
-  }
   void Hold(const TLine& line) {
     Flush();
     last_ = line;
     held_ = true;
   }
-  // Starts the text of the line a fold makes of the held line and `line`:
-  // `line`'s indentation, the mnemonic and `line`'s destination.
-  void StartFold(std::string_view text, const TLine& line, const char* mnemonic) {
-    fold_.assign(text.substr(0, line.Form.Indent)).append(mnemonic).append(First(text, line.Form)).push_back(' ');
-  }
-  // The two lines of a fold become comments; the line made of fold_ follows.
-  void Fold(const TLine& line) {
-    const std::uint32_t from = line.From;
-    Pass(Comment(last_.From));
+  // The two lines of a fold become comments; the line made of them follows.
+  void Fold(const TLine& line, const TLine& folded) {
+    if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(owner_.Text(last_), owner_.Text(line)), Counter);
+    Out->push_back(Comment(last_.From));
     held_ = false;
-    Pass(Comment(from));
-    Pass(owner_.Make(fold_, from));
+    Out->push_back(Comment(line.From));
+    Out->push_back(folded);
   }
+
+  // A line turned into a comment: the passes after see only that.
   static TLine Comment(std::uint32_t from) {
     TLine line;
     line.Form.Comment = true;
@@ -327,112 +382,155 @@ class TOptimizer::TPass {
   TOptimizer& owner_;
   bool held_ = false;
   TLine last_;
-  std::string scratch_, lastScratch_, fold_;
+};
+
+// movc A V; movv B A;  ->  movc B V;
+class TOptimizer::TConstantMoves final : public TPass {
+ public:
+  using TPass::TPass;
+  void Take(const TLine& line) {
+    ++Counter;
+    if (held_ && owner_.FoldsConstant(last_, line)) {
+      // A folded constant move does not fold again.
+      Fold(line, owner_.FoldConstant(last_, line));
+    } else if (line.Form.Operation == TOperation::Movc) {
+      Hold(line);
+    } else {
+      Flush();
+      Out->push_back(line);
+    }
+  }
+};
+
+// movv X X;  ->  (nothing)
+class TOptimizer::TSelfCopies final : public TPass {
+ public:
+  using TPass::TPass;
+  void Take(const TLine& line) {
+    ++Counter;
+    if (!owner_.IsSelfCopy(line)) {
+      Out->push_back(line);
+      return;
+    }
+    if (owner_.Wants(3)) {
+      const std::string_view text = owner_.Text(line);
+      owner_.Message(3, "removing " + Quoted(Trim(Commented(Indentation(text), "//o8: ", text))), Counter);
+    }
+    Out->push_back(Comment(line.From));
+  }
 };
 
 // movv A S; movv B A;  ->  movv B S;  (unless S is B)
-class TOptimizer::TCopies final : public TPass<TComments> {
+class TOptimizer::TCopies final : public TPass {
  public:
   using TPass::TPass;
   void Take(const TLine& line) {
     ++Counter;
     if (line.Form.Operation != TOperation::Movv) {
       Flush();
-      Pass(line);
-    } else if (!held_ || !Folds(line)) {
-      Hold(line);
+      Out->push_back(line);
+    } else if (held_ && owner_.FoldsCopy(last_, line)) {
+      // A folded copy does not fold again.
+      Fold(line, owner_.FoldCopy(last_, line));
     } else {
-      FoldInto(line);
+      Hold(line);
     }
-  }
-
- private:
-  bool Folds(const TLine& line) {
-    const std::string_view lastText = owner_.Text(last_), text = owner_.Text(line);
-    return First(lastText, last_.Form) == Second(text, line.Form, scratch_) &&
-           Second(lastText, last_.Form, lastScratch_) != First(text, line.Form);
-  }
-  void FoldInto(const TLine& line) {
-    const std::string_view lastText = owner_.Text(last_), text = owner_.Text(line);
-    if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(lastText, text), Counter);
-    const std::string_view source = Second(lastText, last_.Form, lastScratch_);
-    StartFold(text, line, "movv ");
-    const bool quoted = source.find(' ') != std::string_view::npos;
-    if (quoted) fold_.push_back('"');
-    fold_.append(source);
-    if (quoted) fold_.push_back('"');
-    fold_.push_back(';');
-    // A folded copy does not fold again.
-    Fold(line);
   }
 };
 
-// movv X X;  ->  (nothing)
-class TOptimizer::TSelfCopies final : public TPass<TCopies> {
- public:
-  using TPass::TPass;
-  void Take(const TLine& line) {
-    ++Counter;
-    if (line.Form.Operation == TOperation::Movv && IsSelfCopy(line))
-      Remove(line);
+TOptimizer::TLine TOptimizer::Read(std::size_t i) const {
+  TLine line;
+  line.From = static_cast<std::uint32_t>(i);
+  line.Form = ReadForm(FInput[i]);
+  return line;
+}
+
+void TOptimizer::RunAtOnce() {
+  // The passes in one loop: what a pass hands on goes straight into the
+  // next. Only the constant moves (o3) and the copies (o5) hold a line back;
+  // a comment drops out at the end (o7) and so only ends a copy held.
+  TLine movc, copy;
+  bool holdsMovc = false, holdsCopy = false;
+  const auto dropCopy = [&] {
+    if (holdsCopy) Keep(copy);
+    holdsCopy = false;
+  };
+  const auto toCopies = [&](const TLine& line) {
+    if (line.Form.Operation != TOperation::Movv) {
+      dropCopy();
+      if (!line.Form.Comment) Keep(line);
+    } else if (holdsCopy && FoldsCopy(copy, line)) {
+      holdsCopy = false;
+      Keep(FoldCopy(copy, line));
+    } else {
+      dropCopy();
+      copy = line;
+      holdsCopy = true;
+    }
+  };
+  const auto toSelfCopies = [&](const TLine& line) {
+    if (IsSelfCopy(line))
+      dropCopy();
     else
-      Pass(line);
-  }
-
- private:
-  bool IsSelfCopy(const TLine& line) {
-    const std::string_view text = owner_.Text(line);
-    return First(text, line.Form) == Second(text, line.Form, scratch_);
-  }
-  void Remove(const TLine& line) {
-    if (owner_.Wants(3)) {
-      const std::string_view text = owner_.Text(line);
-      owner_.Message(3, "removing " + Quoted(Trim(Commented(Indentation(text), "//o8: ", text))), Counter);
-    }
-    Pass(Comment(line.From));
-  }
-};
-
-// movc A V; movv B A;  ->  movc B V;
-class TOptimizer::TConstantMoves final : public TPass<TSelfCopies> {
- public:
-  using TPass::TPass;
-  void Take(const TLine& line) {
-    ++Counter;
-    if (held_ && line.Form.Operation == TOperation::Movv && Folds(line)) {
-      FoldInto(line);
+      toCopies(line);
+  };
+  const auto dropMovc = [&] {
+    if (holdsMovc) toSelfCopies(movc);
+    holdsMovc = false;
+  };
+  constexpr std::size_t kMadeKept = 4096;
+  std::size_t constantsFolded = 0;
+  for (std::size_t i = 0; i < FInput.size(); ++i) {
+    const TLine line = Read(i);
+    if (holdsMovc && FoldsConstant(movc, line)) {
+      ++constantsFolded;
+      holdsMovc = false;
+      dropCopy();
+      toSelfCopies(FoldConstant(movc, line));
     } else if (line.Form.Operation == TOperation::Movc) {
-      Hold(line);
+      dropMovc();
+      movc = line;
+      holdsMovc = true;
     } else {
-      Flush();
-      Pass(line);
+      dropMovc();
+      toSelfCopies(line);
     }
+    // The text of the lines made goes once no line held is one of them.
+    if (FMade.size() > kMadeKept && !(holdsMovc && movc.IsMade) && !(holdsCopy && copy.IsMade)) FMade.clear();
   }
+  dropMovc();
+  dropCopy();
+  // The copies (o5) read each line once, and three for the two lines of a
+  // constant move folded.
+  FMessageCounter = FInput.size() + constantsFolded;
+}
 
- private:
-  bool Folds(const TLine& line) {
-    return First(owner_.Text(last_), last_.Form) == Second(owner_.Text(line), line.Form, scratch_);
-  }
-  void FoldInto(const TLine& line) {
-    const std::string_view lastText = owner_.Text(last_), text = owner_.Text(line);
-    if (owner_.Wants(3)) owner_.Message(3, CombiningMessage(lastText, text), Counter);
-    StartFold(text, line, "movc ");
-    const std::string_view constant = Second(lastText, last_.Form, lastScratch_);
-    if (constant.find(' ') == std::string_view::npos) {
-      fold_.append(constant);
-    } else {
-      fold_.push_back('"');
-      for (const char ch : constant) {
-        if (ch == '"') fold_.push_back('"');
-        fold_.push_back(ch);
-      }
-      fold_.push_back('"');
-    }
-    fold_.push_back(';');
-    // A folded constant move does not fold again.
-    Fold(line);
-  }
-};
+void TOptimizer::RunPassByPass() {
+  // So that the messages of a pass come together and count the lines that
+  // pass read.
+  std::vector<TLine> lines;
+  lines.reserve(FInput.size());
+  for (std::size_t i = 0; i < FInput.size(); ++i) lines.push_back(Read(i));
+  std::size_t counter = 0;
+  const auto run = [&](auto&& pass, const char* name) {
+    Message(2, std::string("optimizing ") + name + "...", counter);
+    std::vector<TLine> out;
+    out.reserve(lines.size() + lines.size() / 8);
+    pass.Out = &out;
+    for (const TLine& line : lines) pass.Take(line);
+    pass.Flush();
+    lines = std::move(out);
+    counter = pass.Counter;
+  };
+  run(TConstantMoves(*this), "o3");
+  run(TSelfCopies(*this), "o8");
+  run(TCopies(*this), "o5");
+  Message(2, "optimizing o7...", counter);
+  // Drops every comment line, the ones made by the passes before included.
+  for (const TLine& line : lines)
+    if (!line.Form.Comment) Keep(line);
+  FMessageCounter = counter;
+}
 
 void TOptimizer::Run() {
   const std::size_t linesBefore = FInput.size();
@@ -441,53 +539,10 @@ void TOptimizer::Run() {
   FOutputOrigins.clear();
   FMade.clear();
   if (FInputOrigins.size() != FInput.size()) FInputOrigins.clear();
-  TComments o7(*this);
-  TCopies o5(*this);
-  TSelfCopies o8(*this);
-  TConstantMoves o3(*this);
-  const auto read = [this](std::size_t i) {
-    TLine line;
-    line.From = static_cast<std::uint32_t>(i);
-    line.Form = ReadForm(FInput[i]);
-    return line;
-  };
-  if (!Wants(2)) {
-    // Each line goes through all passes at once; no list between them. The
-    // text of the lines made is dropped as soon as no pass holds one back.
-    o3.Next = &o8;
-    o8.Next = &o5;
-    o5.Next = &o7;
-    constexpr std::size_t kMadeKept = 4096;
-    for (std::size_t i = 0; i < FInput.size(); ++i) {
-      o3.Take(read(i));
-      if (FMade.size() > kMadeKept && !o3.HoldsMade() && !o8.HoldsMade() && !o5.HoldsMade()) FMade.clear();
-    }
-    o3.Flush();
-    o8.Flush();
-    o5.Flush();
-  } else {
-    // Pass after pass, so that the messages of a pass come together and
-    // count the lines that pass read.
-    std::vector<TLine> lines;
-    lines.reserve(FInput.size());
-    for (std::size_t i = 0; i < FInput.size(); ++i) lines.push_back(read(i));
-    std::size_t counter = 0;
-    const auto run = [&](auto& pass, const char* name) {
-      Message(2, std::string("optimizing ") + name + "...", counter);
-      std::vector<TLine> out;
-      out.reserve(lines.size() + lines.size() / 8);
-      pass.Out = &out;
-      for (const TLine& line : lines) pass.Take(line);
-      pass.Flush();
-      lines = std::move(out);
-      counter = pass.Counter;
-    };
-    run(o3, "o3");
-    run(o8, "o8");
-    run(o5, "o5");
-    Message(2, "optimizing o7...", counter);
-    for (const TLine& line : lines) o7.Take(line);
-  }
+  if (Wants(2))
+    RunPassByPass();
+  else
+    RunAtOnce();
   FInput.Release();
   std::string().swap(FMade);
   if (!FInputOrigins.empty()) {
@@ -496,7 +551,7 @@ void TOptimizer::Run() {
   }
   FInputOrigins = {};
   Message(1, "optimizer reduced lines from " + std::to_string(linesBefore) + " to " +
-                 std::to_string(FOutput.size()) + " lines.", o5.Counter);
+                 std::to_string(FOutput.size()) + " lines.", FMessageCounter);
 }
 
 }  // namespace vexmar

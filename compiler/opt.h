@@ -67,7 +67,8 @@ class TOptimizer {
     std::uint32_t SecondAt = 0, SecondSize = 0;
   };
   static TLineForm ReadForm(std::string_view line);
-  // The same, word by word, for a line with quotes or runs of blanks.
+  // The same, word by word, for a line with quotes, runs of blanks or
+  // another blank than a space after the mnemonic.
   static TLineForm ReadFormByWords(std::string_view line, std::size_t indent);
   static std::string_view First(std::string_view line, const TLineForm& form) {
     return line.substr(form.FirstAt, form.FirstSize);
@@ -89,20 +90,33 @@ class TOptimizer {
     std::size_t MadeAt = 0, MadeSize = 0;
     TLineForm Form;
   };
-  template <class TNext>
   class TPass;
   class TConstantMoves;
   class TSelfCopies;
   class TCopies;
-  class TComments;
+
+  TLine Read(std::size_t i) const;
+  // Without pass messages, every line goes through all passes at once;
+  // with them, the passes run one after another over lists of lines.
+  void RunAtOnce();
+  void RunPassByPass();
+
+  // The rewrites, asked the same way by both.
+  bool FoldsConstant(const TLine& movc, const TLine& line);
+  bool IsSelfCopy(const TLine& line);
+  bool FoldsCopy(const TLine& copy, const TLine& line);
+  TLine FoldConstant(const TLine& movc, const TLine& line);
+  TLine FoldCopy(const TLine& copy, const TLine& line);
+  // The line a fold makes of the line held and `line`: `line`'s indentation
+  // and destination, the held line's second operand, in quotes when it holds
+  // a blank.
+  TLine MakeFold(const TLine& held, const TLine& line, TOperation operation);
 
   bool Wants(int level) const;
   void Message(int level, const std::string& text, std::size_t counter) const;
   std::string_view Text(const TLine& line) const {
     return line.IsMade ? std::string_view(FMade).substr(line.MadeAt, line.MadeSize) : FInput[line.From];
   }
-  // A line made by a pass, standing for input line `from`.
-  TLine Make(std::string_view text, std::uint32_t from);
   // Appends a line to the result.
   void Keep(const TLine& line);
 
@@ -111,6 +125,8 @@ class TOptimizer {
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
   std::string FMade;            // text of the lines the passes made and still hold
+  std::string FScratch, FHeldScratch;  // where joined operands are made
+  std::size_t FMessageCounter = 0;  // the lines the copies (o5) read
 };
 
 }  // namespace vexmar
