@@ -276,9 +276,20 @@ TOptimizer::TLine TOptimizer::FoldCopy(const TLine& copy, const TLine& line) {
 
 namespace {
 
-// A word that reads back as itself from between two blanks of a line.
-bool IsPlainWord(std::string_view word) {
-  return !word.empty() && word[0] != '"' && word.find(' ') == std::string_view::npos;
+// Plain loops over the few characters of an operand, cheaper than calls.
+bool HasBlank(std::string_view word) {
+  for (const char ch : word)
+    if (ch == ' ') return true;
+  return false;
+}
+
+// A word that reads back as itself from between two blanks of a line, or
+// (the last operand) from before the ";" that ends it.
+bool IsPlainWord(std::string_view word, bool last) {
+  if (word.empty() || word[0] == '"') return false;
+  for (const char ch : word)
+    if (ch == ' ' || (last && ch == ';')) return false;
+  return true;
 }
 
 }  // namespace
@@ -308,7 +319,7 @@ TOptimizer::TLine TOptimizer::MakeFold(const TLine& held, const TLine& line, TOp
   out = Put(out, destination);
   *out++ = ' ';
   const std::size_t operandAt = static_cast<std::size_t>(out - start);
-  const bool quoted = operand.find(' ') != std::string_view::npos;
+  const bool quoted = HasBlank(operand);
   if (quoted) *out++ = '"';
   for (const char ch : operand) {
     // A constant keeps its quotes, doubled.
@@ -323,7 +334,7 @@ TOptimizer::TLine TOptimizer::MakeFold(const TLine& held, const TLine& line, TOp
   made.IsMade = true;
   made.MadeAt = at;
   made.MadeSize = FMade.size() - at;
-  if (!quoted && IsPlainWord(destination) && IsPlainWord(operand) && operand.find(';') == std::string_view::npos) {
+  if (!quoted && IsPlainWord(destination, false) && IsPlainWord(operand, true)) {
     // The line reads back as written.
     made.Form.Operation = operation;
     made.Form.Indent = form.Indent;
@@ -440,8 +451,9 @@ class TOptimizer::TCopies final : public TPass {
 
 TOptimizer::TLine TOptimizer::Read(std::size_t i) const {
   TLine line;
+  line.Input = FInput[i];
   line.From = static_cast<std::uint32_t>(i);
-  line.Form = ReadForm(FInput[i]);
+  line.Form = ReadForm(line.Input);
   return line;
 }
 

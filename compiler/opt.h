@@ -85,6 +85,7 @@ class TOptimizer {
   // is kept in FMade. A comment line made by a pass carries no text: the
   // passes only see that it is a comment, and the last pass drops it.
   struct TLine {
+    std::string_view Input;  // empty for a line made
     std::uint32_t From = 0;
     bool IsMade = false;
     std::size_t MadeAt = 0, MadeSize = 0;
@@ -115,7 +116,7 @@ class TOptimizer {
   bool Wants(int level) const;
   void Message(int level, const std::string& text, std::size_t counter) const;
   std::string_view Text(const TLine& line) const {
-    return line.IsMade ? std::string_view(FMade).substr(line.MadeAt, line.MadeSize) : FInput[line.From];
+    return line.IsMade ? std::string_view(FMade).substr(line.MadeAt, line.MadeSize) : line.Input;
   }
   // Appends a line to the result.
   void Keep(const TLine& line);
