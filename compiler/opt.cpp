@@ -119,8 +119,14 @@ void TOptimizer::LoadFromList(TCodeList&& lines, TLineOrigins&& origins) {
 
 namespace {
 
-// Whether a and b are the same letter, a in either case, b in lower case.
-bool SameLetter(char a, char b) { return (a | 0x20) == b; }
+// The four characters at s as one number, with the case bit of each set: it
+// equals that of a lower-case word exactly when they are its letters in
+// either case.
+std::uint32_t LowerFour(const char* s) {
+  std::uint32_t four;
+  std::memcpy(&four, s, sizeof four);
+  return four | 0x20202020u;
+}
 
 // The first character from `at` on that is no blank, or `size`. A code
 // line is indented by spaces, so runs of them are skipped eight at a time
@@ -166,10 +172,10 @@ TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
     return form;
   }
   if (s[at] == '"') return ReadFormByWords(line, at);
-  if (size - at < 4 || !SameLetter(s[at], 'm') || !SameLetter(s[at + 1], 'o') || !SameLetter(s[at + 2], 'v'))
-    return form;
-  const bool constant = SameLetter(s[at + 3], 'c');
-  if (!constant && !SameLetter(s[at + 3], 'v')) return form;
+  if (size - at < 4) return form;
+  const std::uint32_t mnemonic = LowerFour(s + at);
+  const bool constant = mnemonic == LowerFour("movc");
+  if (!constant && mnemonic != LowerFour("movv")) return form;
   std::size_t next = at + 4;
   if (next < size && s[next] != ' ') return IsBlank(s[next]) ? ReadFormByWords(line, at) : form;
   form.Operation = constant ? TOperation::Movc : TOperation::Movv;
