@@ -176,7 +176,7 @@ TOptimizer::TLineForm TOptimizer::ReadForm(std::string_view line) {
   const std::uint32_t mnemonic = LowerFour(s + at);
   const bool constant = mnemonic == LowerFour("movc");
   if (!constant && mnemonic != LowerFour("movv")) return form;
-  std::size_t next = at + 4;
+  const std::size_t next = at + 4;
   if (next < size && s[next] != ' ') return IsBlank(s[next]) ? ReadFormByWords(line, at) : form;
   form.Operation = constant ? TOperation::Movc : TOperation::Movv;
   form.Indent = static_cast<std::uint32_t>(at);
