@@ -116,8 +116,28 @@ void TIffCompiler::DefineRegisters() {
     if (std::exchange(registersDefined_, true)) return;
     for (int i = 0; i < 32; ++i) {
         const std::string number = std::to_string(i);
-        Define(constants_, std::string(1, 'v').append(number), number);
+        const std::string name = std::string(1, 'v').append(number);
+        Define(constants_, name, number);
+        if (const std::string* value = Find(constants_, name); value && *value == number) {
+            plainRegisters_ |= std::uint32_t{1} << i;
+        }
     }
+}
+
+// The register number of an operand "v0" .. "v31" (either case, no leading
+// zero) that stands for the register itself, or -1.
+int TIffCompiler::PlainRegister(std::string_view token) const {
+    if (token.size() < 2 || token.size() > 3 || LowerWordChar(token[0]) != 'v') return -1;
+    const unsigned first = static_cast<unsigned char>(token[1]) - '0';
+    if (first > 9) return -1;
+    unsigned number = first;
+    if (token.size() == 3) {
+        const unsigned second = static_cast<unsigned char>(token[2]) - '0';
+        if (first == 0 || second > 9) return -1;
+        number = first * 10 + second;
+        if (number > 31) return -1;
+    }
+    return (plainRegisters_ >> number) & 1 ? static_cast<int>(number) : -1;
 }
 
 void TIffCompiler::AssembleFunction() {
@@ -199,6 +219,7 @@ void TIffCompiler::AssembleGameCall(std::string_view name) {
 std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {
     const std::string_view token = Next();
     if (kind == TOperandKind::Label) return token.size() == 4 ? IffId(token) : NameHash(token);
+    if (const int reg = PlainRegister(token); reg >= 0) return static_cast<std::uint32_t>(reg);
     std::string_view text = Substitute(token);
     if (kind == TOperandKind::Constant && !text.empty() && (text[0] == '+' || text[0] == '-')) {
         signed_.assign(text);

@@ -89,7 +89,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::uint64_t NameLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
+// One of 64 bits for a name's length and its first letter in lower case.
+std::uint64_t NameBit(std::string_view name) {
+    const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(LowerWordChar(name[0]));
+    return std::uint64_t{1} << ((std::min<std::size_t>(name.size(), 63) * 13 + first) & 63);
+}
 
 // Removes a leading sign; true when it was "-".
 bool TakeSign(std::string_view& text) {
@@ -194,8 +198,9 @@ void TIffCompiler::Run(std::string_view text, std::string* release) {
     } state{*this};
     constants_.clear();
     types_.clear();
-    nameLengths_ = 0;
+    nameBits_ = 0;
     registersDefined_ = false;
+    plainRegisters_ = 0;
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
@@ -484,12 +489,12 @@ void TIffCompiler::PatchLength(std::int64_t placeholder) {
 std::uint32_t TIffCompiler::Key(std::string_view name) { return LowerNameHash(name); }
 
 void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
-    nameLengths_ |= NameLengthBit(name.size());
+    nameBits_ |= NameBit(name);
     table.try_emplace(Key(name), std::move(text));
 }
 
 const std::string* TIffCompiler::Find(const TNameTable& table, std::string_view name) {
-    if (table.empty() || (nameLengths_ & NameLengthBit(name.size())) == 0) return nullptr;
+    if (table.empty() || (nameBits_ & NameBit(name)) == 0) return nullptr;
     const auto it = table.find(Key(name));
     return it == table.end() ? nullptr : &it->second;
 }
