@@ -182,12 +182,14 @@ void TIffCompiler::AssembleBody() {
     }
 }
 
+// The instruction's words are written together once its operands are read.
 void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
-    WriteLong(kInstructionWords[static_cast<std::size_t>(instruction.Index)]);
+    std::array<std::uint32_t, 4> words = {kInstructionWords[static_cast<std::size_t>(instruction.Index)]};
     for (int i = 0; i < instruction.OperandCount; ++i) {
-        WriteLong(ReadOperand(instruction.Operands[static_cast<std::size_t>(i)]));
+        words[static_cast<std::size_t>(i) + 1] = ReadOperand(instruction.Operands[static_cast<std::size_t>(i)]);
         TakeIf(",");
     }
+    WriteLongs(words.data(), static_cast<std::size_t>(instruction.OperandCount) + 1);
     if (instruction.SemicolonRequired) {
         Expect(";");
     } else {
@@ -198,22 +200,23 @@ void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
 // The word is the function's name hash with its low byte replaced by 4 x the
 // argument count, so the arguments (at most 16) are read before it is written.
 void TIffCompiler::AssembleGameCall(std::string_view name) {
-    std::array<std::uint32_t, kMaxGameArguments> arguments{};
+    // The word, then the arguments.
+    std::array<std::uint32_t, kMaxGameArguments + 1> words{};
     std::size_t count = 0;
     for (;;) {
         const std::string_view next = Peek();
         if (next == ";") break;
         if (Kind() == tkEndOfText) ExpectedError(";", next);
         const std::uint32_t argument = ReadOperand(TOperandKind::Value);
-        if (count == arguments.size()) {
+        if (count == kMaxGameArguments) {
             Error("too many arguments for game function " + std::string(name) + " (at most " + std::to_string(kMaxGameArguments) + ")");
         }
-        arguments[count++] = argument;
+        words[++count] = argument;
         TakeIf(",");
     }
     Next();
-    WriteLong((NameHash(name) & 0xFFFFFF00u) | static_cast<std::uint32_t>(4 * count));
-    for (std::size_t i = 0; i < count; ++i) WriteLong(arguments[i]);
+    words[0] = (NameHash(name) & 0xFFFFFF00u) | static_cast<std::uint32_t>(4 * count);
+    WriteLongs(words.data(), count + 1);
 }
 
 std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {

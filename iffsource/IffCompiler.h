@@ -95,7 +95,8 @@ private:
     std::uint32_t ReadChunkId();
     void CompileValueItem();
     void CompileValue(TValueType type);
-    void WriteInteger(TValueType type);
+    // count values of a byte, word or long type.
+    void WriteInteger(TValueType type, std::int32_t count);
     // A floating-point value: a number, or an identifier naming a constant.
     template <typename T>
     T ReadReal();
@@ -128,6 +129,8 @@ private:
     // kind of the last token. A joined text lives in signed_ until the next call.
     TTokenKind ReadSignedToken(std::string_view& text);
     void WriteLong(std::uint32_t value);
+    // At most kMaxGameArguments + 1 values.
+    void WriteLongs(const std::uint32_t* values, std::size_t count);
     // Writes a 4-byte zero and returns its position.
     std::int64_t WritePlaceholder();
     // Writes the number of bytes after the placeholder over it.

@@ -713,6 +713,24 @@ std::string_view TScanner::PeekView(int n) {
 
 void TScanner::Peek(int n, std::string& text) { text.assign(PeekView(n)); }
 
+// Reading the token itself could raise a fault only at a string or the end
+// of the text, which are left to the caller's peek.
+std::optional<bool> TScanner::TakePunctuation(char c) {
+  if (!Is(c, kPunctuation)) return std::nullopt;
+  const char* s = FSource.c_str();
+  std::size_t i = FPos;
+  if (s[i] == ' ') ++i;  // as ReadToken steps over a single space
+  const char ch = s[i];
+  if (ch == c) {
+    FTokenStart = i;
+    FPos = i + 1;
+    FTokenKind = PunctuationKind(c);
+    return true;
+  }
+  if (ch == '\0' || ch == '"' || Is(ch, kSkipStart)) return std::nullopt;
+  return false;
+}
+
 std::size_t TScanner::MarkerLength(std::size_t i) const {
   if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;
   std::size_t d = i + 2;
