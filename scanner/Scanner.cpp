@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 #include "platform/Util.h"
 
@@ -157,12 +160,33 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
   return (x - kOnes) & ~x & (kOnes << 7);
 }
 
+// Asks the system to back the whole huge pages inside a large buffer that is
+// about to be filled, so that filling it takes a fault per 2 MiB instead of
+// one per 4 KiB. Only the pages the buffer fills are asked for, so it holds
+// no more memory than before; where there is no such request, nothing.
+void PreferHugePages(void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (size < 4 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 // Builds the prepared text in one pass over the source, writing through a
 // pointer into a buffer that grows ahead of it.
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    out_.resize(in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack);
+    const std::size_t size = in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack;
+    out_.reserve(size);
+    PreferHugePages(out_.data(), size);
+    out_.resize(size);
     w_ = out_.data();
   }
 

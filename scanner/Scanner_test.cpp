@@ -220,6 +220,12 @@ TEST(Scanner, LineMarkers) {
       {TScannerClass::Standard, true, "a\r\n  ##00042 x", {{1, "a", 1}, {1, "x", 42}}},
       {TScannerClass::Standard, true, "##12 x", {{6, "##", 1}, {0, "12", 1}, {1, "x", 1}}},
       {TScannerClass::Standard, true, "12345 x\r\n678", {{0, "12345", 1}, {1, "x", 1}, {0, "678", 2}}},
+      // Markers of every length in the text, read where blanks are skipped.
+      {TScannerClass::Standard, true, "a ##[123456] b\n##[2147483648]c ##[] d ##[1234567]\re",
+       {{1, "a", 1}, {1, "b", 123456}, {1, "c", INT32_MAX}, {6, "##", INT32_MAX}, {4, "[", INT32_MAX},
+        {4, "]", INT32_MAX}, {1, "d", INT32_MAX}, {1, "e", 3}}},
+      {TScannerClass::Standard, true, "a\n ##[12345x] b", {{1, "a", 1}, {6, "##", 2}, {4, "[", 2}, {0, "12345", 2},
+                                                        {1, "x", 2}, {4, "]", 2}, {1, "b", 2}}},
       {TScannerClass::Standard, false, "a\r\n##00042 x",
        {{1, "a", 1}, {6, "##", 1}, {0, "00042", 1}, {1, "x", 1}}},
       {TScannerClass::Fast, true, "a\r\n##00042 x",
