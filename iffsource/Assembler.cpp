@@ -116,8 +116,28 @@ void TIffCompiler::DefineRegisters() {
     if (std::exchange(registersDefined_, true)) return;
     for (int i = 0; i < 32; ++i) {
         const std::string number = std::to_string(i);
-        Define(constants_, std::string(1, 'v').append(number), number);
+        const std::string name = std::string(1, 'v').append(number);
+        Define(constants_, name, number);
+        if (const std::string* value = Find(constants_, name); value && *value == number) {
+            plainRegisters_ |= std::uint32_t{1} << i;
+        }
     }
+}
+
+// The register number of an operand "v0" .. "v31" (either case, no leading
+// zero) that stands for the register itself, or -1.
+int TIffCompiler::PlainRegister(std::string_view token) const {
+    if (token.size() < 2 || token.size() > 3 || LowerWordChar(token[0]) != 'v') return -1;
+    const unsigned first = static_cast<unsigned char>(token[1]) - '0';
+    if (first > 9) return -1;
+    unsigned number = first;
+    if (token.size() == 3) {
+        const unsigned second = static_cast<unsigned char>(token[2]) - '0';
+        if (first == 0 || second > 9) return -1;
+        number = first * 10 + second;
+        if (number > 31) return -1;
+    }
+    return (plainRegisters_ >> number) & 1 ? static_cast<int>(number) : -1;
 }
 
 void TIffCompiler::AssembleFunction() {
@@ -162,12 +182,14 @@ void TIffCompiler::AssembleBody() {
     }
 }
 
+// The instruction's words are written together once its operands are read.
 void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
-    WriteLong(kInstructionWords[static_cast<std::size_t>(instruction.Index)]);
+    std::array<std::uint32_t, 4> words = {kInstructionWords[static_cast<std::size_t>(instruction.Index)]};
     for (int i = 0; i < instruction.OperandCount; ++i) {
-        WriteLong(ReadOperand(instruction.Operands[static_cast<std::size_t>(i)]));
+        words[static_cast<std::size_t>(i) + 1] = ReadOperand(instruction.Operands[static_cast<std::size_t>(i)]);
         TakeIf(",");
     }
+    WriteLongs(words.data(), static_cast<std::size_t>(instruction.OperandCount) + 1);
     if (instruction.SemicolonRequired) {
         Expect(";");
     } else {
@@ -178,27 +200,29 @@ void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
 // The word is the function's name hash with its low byte replaced by 4 x the
 // argument count, so the arguments (at most 16) are read before it is written.
 void TIffCompiler::AssembleGameCall(std::string_view name) {
-    std::array<std::uint32_t, kMaxGameArguments> arguments{};
+    // The word, then the arguments.
+    std::array<std::uint32_t, kMaxGameArguments + 1> words{};
     std::size_t count = 0;
     for (;;) {
         const std::string_view next = Peek();
         if (next == ";") break;
         if (Kind() == tkEndOfText) ExpectedError(";", next);
         const std::uint32_t argument = ReadOperand(TOperandKind::Value);
-        if (count == arguments.size()) {
+        if (count == kMaxGameArguments) {
             Error("too many arguments for game function " + std::string(name) + " (at most " + std::to_string(kMaxGameArguments) + ")");
         }
-        arguments[count++] = argument;
+        words[++count] = argument;
         TakeIf(",");
     }
     Next();
-    WriteLong((NameHash(name) & 0xFFFFFF00u) | static_cast<std::uint32_t>(4 * count));
-    for (std::size_t i = 0; i < count; ++i) WriteLong(arguments[i]);
+    words[0] = (NameHash(name) & 0xFFFFFF00u) | static_cast<std::uint32_t>(4 * count);
+    WriteLongs(words.data(), count + 1);
 }
 
 std::uint32_t TIffCompiler::ReadOperand(TOperandKind kind) {
     const std::string_view token = Next();
     if (kind == TOperandKind::Label) return token.size() == 4 ? IffId(token) : NameHash(token);
+    if (const int reg = PlainRegister(token); reg >= 0) return static_cast<std::uint32_t>(reg);
     std::string_view text = Substitute(token);
     if (kind == TOperandKind::Constant && !text.empty() && (text[0] == '+' || text[0] == '-')) {
         signed_.assign(text);

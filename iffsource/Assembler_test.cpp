@@ -45,6 +45,25 @@ TEST(AssemblerTest, FunctionRecords) {
     for (const auto& [block, expected] : cases) EXPECT_EQ(ChunkData("WCP_ASM { " + block + " }"), expected) << block;
 }
 
+// A constant defined before the first WCP_ASM block takes a register's name
+// for good; the other register names keep standing for their registers.
+TEST(AssemblerTest, RegisterNamesTakenByConstantsFirst) {
+    const std::string push = "04 CE F3 75 ";
+    const struct {
+        std::string consts, body, expected;
+    } cases[] = {
+        {"const V8 = 3", "push v8;", push + "03 00 00 00"},
+        {"const v31 = 7", "push V31; push v30;", push + "07 00 00 00 " + push + "1E 00 00 00"},
+        {"const v1 = 9", "push v10; push v1;", push + "0A 00 00 00 " + push + "09 00 00 00"},
+        {"const x = 1", "push V0; push v08;", push + "00 00 00 00 " + push + HexLong(NameHash("v08"))},
+        {"const x = 1", "movc v2 -v3;", "08 BB 14 54 02 00 00 00 FD FF FF FF"},
+    };
+    for (const auto& c : cases) {
+        const std::string data = ChunkData("WCP_ASM { FUNC f { " + c.body + " } }", c.consts);
+        EXPECT_EQ(data.size() > 48 ? data.substr(48) : data, c.expected) << c.consts << "; " << c.body;
+    }
+}
+
 TEST(AssemblerTest, Instructions) {
     const std::string opc = "0C E6 04 7D 01 00 00 00 02 00 00 00 03 00 00 00";
     const std::string movc = "08 BB 14 54 08 00 00 00 ";

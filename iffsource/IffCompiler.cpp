@@ -32,6 +32,19 @@ public:
         Write(bytes.data(), bytes.size());
     }
 
+    // Up to one game call's words in one write.
+    void PutLongs(const std::uint32_t* values, std::size_t count) {
+        if constexpr (std::endian::native == std::endian::little) {
+            Write(values, 4 * count);  // already the bytes of the stream
+            return;
+        }
+        std::array<unsigned char, 4 * (kMaxGameArguments + 1)> bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            for (std::size_t k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<unsigned char>(values[i] >> (8 * k));
+        }
+        Write(bytes.data(), 4 * count);
+    }
+
     void PatchLong(std::int64_t offset, std::uint32_t value) {
         const std::array<unsigned char, 4> bytes = {
             static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
@@ -89,7 +102,11 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::uint64_t NameLengthBit(std::size_t length) { return std::uint64_t{1} << std::min<std::size_t>(length, 63); }
+// One of 64 bits for a name's length and its first letter in lower case.
+std::uint64_t NameBit(std::string_view name) {
+    const unsigned first = name.empty() ? 0u : static_cast<unsigned char>(LowerWordChar(name[0]));
+    return std::uint64_t{1} << ((std::min<std::size_t>(name.size(), 63) * 13 + first) & 63);
+}
 
 // Removes a leading sign; true when it was "-".
 bool TakeSign(std::string_view& text) {
@@ -194,8 +211,9 @@ void TIffCompiler::Run(std::string_view text, std::string* release) {
     } state{*this};
     constants_.clear();
     types_.clear();
-    nameLengths_ = 0;
+    nameBits_ = 0;
     registersDefined_ = false;
+    plainRegisters_ = 0;
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
@@ -312,8 +330,13 @@ void TIffCompiler::CompileValueItem() {
         count = ReadInteger();
         Expect("]");
     }
+    const auto type = static_cast<TValueType>(found->type);
+    if (type == TValueType::Byte || type == TValueType::Word || type == TValueType::Long) {
+        WriteInteger(type, count);
+        return;
+    }
     for (std::int32_t i = 0; i < count; ++i) {
-        CompileValue(static_cast<TValueType>(found->type));
+        CompileValue(type);
         TakeIf(",");
     }
 }
@@ -322,7 +345,7 @@ void TIffCompiler::CompileValue(TValueType type) {
     switch (type) {
         case TValueType::Byte:
         case TValueType::Word:
-        case TValueType::Long: WriteInteger(type); break;
+        case TValueType::Long: WriteInteger(type, 1); break;
         case TValueType::Float: writer_->WriteFloat(ReadReal<float>()); break;
         case TValueType::Double: WriteDouble(ReadReal<double>()); break;
         case TValueType::Crc32: WriteCrc32(); break;
@@ -332,18 +355,27 @@ void TIffCompiler::CompileValue(TValueType type) {
     }
 }
 
-void TIffCompiler::WriteInteger(TValueType type) {
-    const std::int32_t value = ReadInteger();
-    if (type == TValueType::Long) {
-        WriteLong(static_cast<std::uint32_t>(value));
-        return;
+// The values of a run, each followed by an optional ",", are collected and
+// written a buffer at a time.
+void TIffCompiler::WriteInteger(TValueType type, std::int32_t count) {
+    const std::size_t size = type == TValueType::Long ? 4 : type == TValueType::Word ? 2 : 1;
+    std::array<unsigned char, 256> bytes;
+    std::size_t used = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t value = ReadInteger();
+        if (size < 4 && (value < 0 || value > (size == 1 ? 0xFF : 0xFFFF))) {
+            Error(size == 1 ? "value doesn't fit into a byte" : "value doesn't fit into a word");
+        }
+        const auto bits = static_cast<std::uint32_t>(value);
+        for (std::size_t k = 0; k < size; ++k) bytes[used + k] = static_cast<unsigned char>(bits >> (8 * k));
+        used += size;
+        if (used > bytes.size() - 4) {
+            writer_->Write(bytes.data(), used);
+            used = 0;
+        }
+        TakeIf(",");
     }
-    const bool isByte = type == TValueType::Byte;
-    if (value < 0 || value > (isByte ? 0xFF : 0xFFFF)) {
-        Error(isByte ? "value doesn't fit into a byte" : "value doesn't fit into a word");
-    }
-    const std::array<unsigned char, 2> bytes = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)};
-    writer_->Write(bytes.data(), isByte ? 1 : 2);
+    if (used > 0) writer_->Write(bytes.data(), used);
 }
 
 template <typename T>
@@ -419,6 +451,9 @@ void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
 }
 
 bool TIffCompiler::TakeIf(std::string_view text) {
+    if (text.size() == 1) {
+        if (const std::optional<bool> taken = scanner_->TakePunctuation(text[0])) return *taken;
+    }
     // A quoted "[" or "," is a value, not the sign it spells.
     if (!SameBytes(Peek(), text) || Kind() == tkString) return false;
     Next();
@@ -469,6 +504,8 @@ std::int32_t TIffCompiler::ReadInteger(TSourceLocation where) {
 
 void TIffCompiler::WriteLong(std::uint32_t value) { writer_->PutLong(value); }
 
+void TIffCompiler::WriteLongs(const std::uint32_t* values, std::size_t count) { writer_->PutLongs(values, count); }
+
 std::int64_t TIffCompiler::WritePlaceholder() {
     const std::int64_t position = writer_->GetPosition();
     WriteLong(0);
@@ -484,12 +521,12 @@ void TIffCompiler::PatchLength(std::int64_t placeholder) {
 std::uint32_t TIffCompiler::Key(std::string_view name) { return LowerNameHash(name); }
 
 void TIffCompiler::Define(TNameTable& table, std::string_view name, std::string text) {
-    nameLengths_ |= NameLengthBit(name.size());
+    nameBits_ |= NameBit(name);
     table.try_emplace(Key(name), std::move(text));
 }
 
 const std::string* TIffCompiler::Find(const TNameTable& table, std::string_view name) {
-    if (table.empty() || (nameLengths_ & NameLengthBit(name.size())) == 0) return nullptr;
+    if (table.empty() || (nameBits_ & NameBit(name)) == 0) return nullptr;
     const auto it = table.find(Key(name));
     return it == table.end() ? nullptr : &it->second;
 }

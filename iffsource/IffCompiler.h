@@ -95,7 +95,8 @@ private:
     std::uint32_t ReadChunkId();
     void CompileValueItem();
     void CompileValue(TValueType type);
-    void WriteInteger(TValueType type);
+    // count values of a byte, word or long type.
+    void WriteInteger(TValueType type, std::int32_t count);
     // A floating-point value: a number, or an identifier naming a constant.
     template <typename T>
     T ReadReal();
@@ -112,6 +113,7 @@ private:
     void AssembleInstruction(const TAsmInstruction& instruction);
     void AssembleGameCall(std::string_view name);
     std::uint32_t ReadOperand(TOperandKind kind);
+    int PlainRegister(std::string_view token) const;
 
     // Tokens, as views into the scanner's text (valid for the run).
     std::string_view Next();
@@ -127,6 +129,8 @@ private:
     // kind of the last token. A joined text lives in signed_ until the next call.
     TTokenKind ReadSignedToken(std::string_view& text);
     void WriteLong(std::uint32_t value);
+    // At most kMaxGameArguments + 1 values.
+    void WriteLongs(const std::uint32_t* values, std::size_t count);
     // Writes a 4-byte zero and returns its position.
     std::int64_t WritePlaceholder();
     // Writes the number of bytes after the placeholder over it.
@@ -154,12 +158,16 @@ private:
     TNameTable constants_;
     TNameTable types_;
     std::string signed_;
-    // Bit n set when a name of length n (63 for longer) is in constants_ or
-    // types_: most words are no defined name and skip the lookup.
-    std::uint64_t nameLengths_ = 0;
+    // A bit for the length and first letter of each name in constants_ or
+    // types_ (NameBit): most words are no defined name and skip the lookup.
+    std::uint64_t nameBits_ = 0;
     // The register names are in constants_ (they are never replaced, so
     // defining them once per run is enough).
     bool registersDefined_ = false;
+    // Bit n set when "vn" stands for register n itself, as it does unless a
+    // constant of that name was defined first: such an operand is read
+    // without a lookup.
+    std::uint32_t plainRegisters_ = 0;
 };
 
 }  // namespace vexmar

@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -14,6 +15,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
 #endif
 
 #include "platform/Util.h"
@@ -156,12 +160,33 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
   return (x - kOnes) & ~x & (kOnes << 7);
 }
 
+// Asks the system to back the whole huge pages inside a large buffer that is
+// about to be filled, so that filling it takes a fault per 2 MiB instead of
+// one per 4 KiB. Only the pages the buffer fills are asked for, so it holds
+// no more memory than before; where there is no such request, nothing.
+void PreferHugePages(void* data, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+  if (size < 4 * kHugePage) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)size;
+#endif
+}
+
 // Builds the prepared text in one pass over the source, writing through a
 // pointer into a buffer that grows ahead of it.
 class TPreparer {
  public:
   TPreparer(std::string_view in, bool lineMarkers) : in_(in), markers_(lineMarkers) {
-    out_.resize(in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack);
+    const std::size_t size = in.size() + (lineMarkers ? MarkerBytes(in) : 0) + kSlack;
+    out_.reserve(size);
+    PreferHugePages(out_.data(), size);
+    out_.resize(size);
     w_ = out_.data();
   }
 
@@ -316,30 +341,43 @@ class TPreparer {
     i_ += eol;
     if (!markers_) return;
     ++line_;
-    // The next line's number, counted up in its own digits.
-    std::size_t d = sizeof digits_ - 1;
-    for (; digits_[d] == '9'; --d) digits_[d] = '0';
-    ++digits_[d];
-    first_ = std::min(first_, d);
     PutMarker();
   }
 
   // The marker of a line: "##" and the number in five digits, zero-padded.
   // Five digits cannot hold a line beyond 99999; such a line gets "##[n]",
   // so a digit after a marker is never taken for part of it.
-  void PutMarker() {
-    Reserve(0);  // kSlack holds the longest marker
-    const std::size_t len = sizeof digits_ - first_;
-    if (len <= 5) {
-      w_[0] = '#';
-      w_[1] = '#';
-      std::memcpy(w_ + 2, digits_ + sizeof digits_ - 5, 5);
-      w_ += 7;
+  void MakeMarker(std::uint64_t line) {
+    if (line <= 99999) {
+      std::snprintf(marker_, sizeof marker_, "##%05llu", static_cast<unsigned long long>(line));
+      markerLength_ = 7;
+      markerDigitsEnd_ = 7;
     } else {
-      std::memcpy(w_, "##[", 3);
-      std::memcpy(w_ + 3, digits_ + first_, len);
-      w_[3 + len] = ']';
-      w_ += 4 + len;
+      const int length = std::snprintf(marker_, sizeof marker_, "##[%llu]", static_cast<unsigned long long>(line));
+      markerLength_ = static_cast<std::size_t>(length);
+      markerDigitsEnd_ = markerLength_ - 1;
+    }
+  }
+
+  // The whole marker buffer is copied, a fixed size the compiler inlines;
+  // kSlack holds it. The next line's marker is made at once, so its bytes
+  // are settled long before they are copied in turn.
+  void PutMarker() {
+    Reserve(0);
+    std::memcpy(w_, marker_, sizeof marker_);
+    w_ += markerLength_;
+    CountMarkerUp();
+  }
+
+  // The number is counted up in the marker's own digits; a carry out of
+  // them makes the marker anew, one digit longer.
+  void CountMarkerUp() {
+    std::size_t d = markerDigitsEnd_ - 1;
+    for (; marker_[d] == '9'; --d) marker_[d] = '0';
+    if (IsDigit(marker_[d])) {
+      ++marker_[d];
+    } else {
+      MakeMarker(line_ + 1);
     }
   }
 
@@ -390,11 +428,10 @@ class TPreparer {
   char* w_ = nullptr;  // next byte to write in out_
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
-  // The current line number in decimal, right-aligned after zeros; it
-  // starts at first_.
-  char digits_[24] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                      '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '1'};
-  std::size_t first_ = sizeof digits_ - 1;
+  // The marker of the next line, its length, and the end of its digits.
+  char marker_[32] = "##00001";
+  std::size_t markerLength_ = 7;
+  std::size_t markerDigitsEnd_ = 7;
   std::int32_t openCommentLine_ = 0;
 };
 
@@ -479,47 +516,79 @@ std::size_t TScanner::ReadMarker(std::size_t i) {
   }
   const std::size_t first = ++d;
   std::int64_t value = 0;
-  while (Is(s[d], kDigit)) {
-    value = std::min<std::int64_t>(value * 10 + (s[d] - '0'), INT32_MAX);
-    ++d;
+  for (; IsDigit(s[d]); ++d) {
+    value = value * 10 + (s[d] - '0');
+    if (value > INT32_MAX) value = INT32_MAX;
   }
   if (d == first || s[d] != ']') return 0;
   FLine = static_cast<std::int32_t>(value);
   return d + 1;
 }
 
-// Runs of spaces are skipped eight bytes at a time: prepared texts are
-// indented with them, and every line starts with a marker.
+namespace {
+
+// Index of the first byte at or after i that is not a space. The text ends
+// in a zero character at n, which stops the search: blocks are read only
+// while they lie inside the text.
+inline std::size_t SkipSpaces(const char* s, std::size_t n, std::size_t i) {
+#if defined(__SSE2__)
+  const __m128i spaces = _mm_set1_epi8(' ');
+  while (i + 16 <= n) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces))) & 0xFFFFu;
+    if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other));
+    i += 16;
+  }
+#endif
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s + i, sizeof word);
+      const std::uint64_t other = word ^ 0x2020202020202020ull;
+      if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other)) / 8;
+      i += 8;
+    }
+  }
+  while (s[i] == ' ') ++i;
+  return i;
+}
+
+}  // namespace
+
+// Prepared texts are indented with runs of spaces, and every line starts with
+// a marker after its line end: both are read in place here, and only other
+// markers go through ReadMarker.
 void TScanner::SkipBlanks() {
   const char* s = FSource.c_str();
   const std::size_t n = FSource.size();
   std::size_t i = FPos;
   for (;;) {
-    if constexpr (std::endian::native == std::endian::little) {
-      if (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, s + i, sizeof word);
-        const std::uint64_t other = word ^ 0x2020202020202020ull;
-        if (other == 0) {
-          i += 8;
-          continue;
-        }
-        i += static_cast<std::size_t>(std::countr_zero(other)) / 8;
-      }
+    char ch = s[i];
+    if (ch == ' ') ch = s[i = SkipSpaces(s, n, i + 1)];
+    if (IsLineEnd(ch) && FLineMarkers) {
+      i += ch == '\r' && s[i + 1] == '\n' ? 2 : 1;
+      if (s[i] != '#') continue;
+      ch = '#';
     }
-    const char ch = s[i];
     if (Is(ch, kBlank)) {
       ++i;
       continue;
     }
     if (!FLineMarkers || ch != '#') break;
-    // The five-digit marker of nearly every line, read in place; each
-    // character tested is not zero, so the next one is still in the text.
+    // Each character tested is not zero, so the next one is still in the text.
     if (s[i + 1] == '#' && IsDigit(s[i + 2]) && IsDigit(s[i + 3]) && IsDigit(s[i + 4]) &&
         IsDigit(s[i + 5]) && IsDigit(s[i + 6])) {
       FLine = (s[i + 2] - '0') * 10000 + (s[i + 3] - '0') * 1000 + (s[i + 4] - '0') * 100 +
               (s[i + 5] - '0') * 10 + (s[i + 6] - '0');
       i += 7;
+      continue;
+    }
+    // "##[n]" of the lines 100000 to 999999; ReadMarker takes longer numbers.
+    if (s[i + 1] == '#' && s[i + 2] == '[' && IsDigit(s[i + 3]) && IsDigit(s[i + 4]) && IsDigit(s[i + 5]) &&
+        IsDigit(s[i + 6]) && IsDigit(s[i + 7]) && IsDigit(s[i + 8]) && s[i + 9] == ']') {
+      FLine = (s[i + 3] - '0') * 100000 + (s[i + 4] - '0') * 10000 + (s[i + 5] - '0') * 1000 +
+              (s[i + 6] - '0') * 100 + (s[i + 7] - '0') * 10 + (s[i + 8] - '0');
+      i += 10;
       continue;
     }
     const std::size_t next = ReadMarker(i);
@@ -667,6 +736,24 @@ std::string_view TScanner::PeekView(int n) {
 }
 
 void TScanner::Peek(int n, std::string& text) { text.assign(PeekView(n)); }
+
+// Reading the token itself could raise a fault only at a string or the end
+// of the text, which are left to the caller's peek.
+std::optional<bool> TScanner::TakePunctuation(char c) {
+  if (!Is(c, kPunctuation)) return std::nullopt;
+  const char* s = FSource.c_str();
+  std::size_t i = FPos;
+  if (s[i] == ' ') ++i;  // as ReadToken steps over a single space
+  const char ch = s[i];
+  if (ch == c) {
+    FTokenStart = i;
+    FPos = i + 1;
+    FTokenKind = PunctuationKind(c);
+    return true;
+  }
+  if (ch == '\0' || ch == '"' || Is(ch, kSkipStart)) return std::nullopt;
+  return false;
+}
 
 std::size_t TScanner::MarkerLength(std::size_t i) const {
   if (!FLineMarkers || !FMarkersInText || Ch(i) != '#' || Ch(i + 1) != '#') return 0;

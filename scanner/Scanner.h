@@ -105,6 +105,12 @@ class TScanner {
   std::string Peek(int n = 0);
   // As Peek, the text as a view into Source(), valid as NextTokenView's.
   std::string_view PeekView(int n = 0);
+  // Whether the next token is the punctuation character c, where its first
+  // character shows it: then a token c is read as NextTokenView reads it, and
+  // any other token is left unread (TokenKind is kept). Empty where blanks, a
+  // marker, a comment, a string or the end of the text come first, or c is
+  // no punctuation: the caller then peeks.
+  std::optional<bool> TakePunctuation(char c);
 
   // The text as prepared.
   const std::string& Source() const { return FSource; }

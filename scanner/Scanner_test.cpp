@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -219,6 +220,12 @@ TEST(Scanner, LineMarkers) {
       {TScannerClass::Standard, true, "a\r\n  ##00042 x", {{1, "a", 1}, {1, "x", 42}}},
       {TScannerClass::Standard, true, "##12 x", {{6, "##", 1}, {0, "12", 1}, {1, "x", 1}}},
       {TScannerClass::Standard, true, "12345 x\r\n678", {{0, "12345", 1}, {1, "x", 1}, {0, "678", 2}}},
+      // Markers of every length in the text, read where blanks are skipped.
+      {TScannerClass::Standard, true, "a ##[123456] b\n##[2147483648]c ##[] d ##[1234567]\re",
+       {{1, "a", 1}, {1, "b", 123456}, {1, "c", INT32_MAX}, {6, "##", INT32_MAX}, {4, "[", INT32_MAX},
+        {4, "]", INT32_MAX}, {1, "d", INT32_MAX}, {1, "e", 3}}},
+      {TScannerClass::Standard, true, "a\n ##[12345x] b", {{1, "a", 1}, {6, "##", 2}, {4, "[", 2}, {0, "12345", 2},
+                                                        {1, "x", 2}, {4, "]", 2}, {1, "b", 2}}},
       {TScannerClass::Standard, false, "a\r\n##00042 x",
        {{1, "a", 1}, {6, "##", 1}, {0, "00042", 1}, {1, "x", 1}}},
       {TScannerClass::Fast, true, "a\r\n##00042 x",
@@ -382,6 +389,44 @@ TEST(Scanner, PeekDoesNotConsume) {
     EXPECT_EQ(s->Peek(INT32_MAX), "");
     EXPECT_EQ(s->TokenKind(), tkEndOfText);
     EXPECT_EQ(s->NextToken(), "5");
+  }
+}
+
+// Taking a punctuation token at a glance leaves the scanner as reading it
+// would; any other token, and what follows, reads as before.
+TEST(Scanner, TakePunctuationAgreesWithReading) {
+  struct Case {
+    std::string src;  // "a", then the token looked at
+    char c;
+    std::optional<bool> taken;
+  } cases[] = {
+      {"a,b", ',', true},         {"a ,b", ',', true},     {"a\t,b", ',', std::nullopt},
+      {"a  ,b", ',', std::nullopt}, {"a;b", ',', false},   {"a b", ',', false},
+      {"a(1)", '(', true},        {"a[2]", ']', false},    {"a\r\n,b", ',', std::nullopt},
+      {"a\",\"", ',', std::nullopt}, {"a", ',', std::nullopt}, {"a//c\n,b", ',', std::nullopt},
+      {"a#,", ',', std::nullopt}, {"a,b", 'x', std::nullopt}, {"a 1", ';', false},
+  };
+  for (TScannerClass cls : kBoth) {
+    for (const Case& c : cases) {
+      auto s = CreateScanner(cls);
+      auto ref = CreateScanner(cls);
+      s->SetText(c.src);
+      ref->SetText(c.src);
+      s->NextToken();
+      ref->NextToken();
+      const TTokenKind kindBefore = s->TokenKind();
+      EXPECT_EQ(s->TakePunctuation(c.c), c.taken) << Name(cls) << ": " << c.src;
+      if (c.taken == true) {
+        EXPECT_EQ(ref->NextToken(), std::string(1, c.c));
+        EXPECT_EQ(s->TokenKind(), ref->TokenKind()) << c.src;
+        EXPECT_EQ(s->Position(), ref->Position()) << c.src;
+        EXPECT_EQ(s->TokenColumn(), ref->TokenColumn()) << c.src;
+      } else {
+        EXPECT_EQ(s->TokenKind(), kindBefore) << c.src;
+        EXPECT_EQ(s->Position(), ref->Position()) << c.src;
+      }
+      EXPECT_EQ(ScanAll(*s), ScanAll(*ref)) << Name(cls) << ": " << c.src;
+    }
   }
 }
 
