@@ -108,8 +108,9 @@ namespace {
 bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     auto stopped = [&] { return c.LastErrorLine >= 0 && !r.LinkAfterErrors; };
     c.Compile();
-    // The scanner holds its own prepared copy: the unit's text is read no more.
+    // Neither the unit's text nor the scanner's prepared copy is read again.
     std::string().swap(c.SourceText);
+    c.ReleaseScannerText();
     if (r.Stage == TBuildStage::Symbols) return !stopped();
     c.Finish();
     if (stopped()) return false;

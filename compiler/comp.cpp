@@ -1,5 +1,6 @@
 #include "compiler/comp.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "compiler/DepFile.h"
@@ -174,6 +175,28 @@ void TCompiler::Finish() {
         Data.CodeLines = optimizer.TakeList();
         Data.CodeOrigins = optimizer.TakeOrigins();
     }
+}
+
+namespace {
+
+// Stands in for a scanner that has read its text to the end: no text, and the
+// same line, column and end of text for every token read.
+class TEndOfTextScanner : public TScanner {
+public:
+    explicit TEndOfTextScanner(const TScanner& ended) {
+        // The column of the end is the length of a blank line before it.
+        StartAt(std::string(static_cast<std::size_t>(std::max(ended.TokenColumn(), 1) - 1), ' '));
+        FPos = FTokenStart = FSource.size();
+        FLine = ended.Line();
+        FLineMarkers = ended.LineMarkers();
+        FRaiseFaults = true;
+    }
+};
+
+}  // namespace
+
+void TCompiler::ReleaseScannerText() {
+    if (scanner_->TokenKind() == tkEndOfText) scanner_ = std::make_unique<TEndOfTextScanner>(*scanner_);
 }
 
 std::string TCompiler::Link() {

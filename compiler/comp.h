@@ -170,6 +170,10 @@ public:
     void AddSearchPath(const std::string& path);
     void SetOutputPath(const std::string& path);
     void Compile();
+    // Frees the scanner's prepared copy of the source once the unit is read to
+    // its end: the end-of-unit checks and the link name the line and column
+    // where reading ended, and these stay.
+    void ReleaseScannerText();
     // End-of-unit checks (functions and objects never implemented), then the
     // optimizer over the code of a mission or series when Optimize is on.
     void Finish();
