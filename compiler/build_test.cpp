@@ -54,6 +54,41 @@ TEST(Build, TemporaryFileHasCrLfLineEnds) {
     }
 }
 
+// Once a unit is read to its end, the scanner's text goes and the place where
+// reading ended stays, as the end-of-unit checks and the link report it; a
+// unit not read to its end (an iff unit) keeps its text.
+TEST(Build, ReleasedScannerKeepsWhereReadingEnded) {
+    struct Case {
+        const char* name;
+        std::string source;
+        bool released;
+    } cases[] = {
+        {"last line with code", "mission m;\nfunction Main; begin end;", true},
+        {"blank lines and blanks after", "mission m;\nvar a;\n\n   \t ", true},
+        {"line comment after", "mission m;\r\nvar a; // done\r\n", true},
+        {"block comment over lines after", "mission m;\nvar a; /* one\n two */   ", true},
+        {"iff unit", "iff \"a.bin\"\nIFF \"a.bin\" { }", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompiler compiler;
+        compiler.SetSource(c.source);
+        compiler.SetFileName("m.pas");
+        compiler.Compile();
+        const std::string source = compiler.Scanner().Source();
+        const std::int32_t line = compiler.Scanner().Line(), column = compiler.Scanner().TokenColumn();
+        compiler.ReleaseScannerText();
+        TScanner& scanner = compiler.Scanner();
+        EXPECT_EQ(scanner.Source().size() < source.size(), c.released);
+        for (int peek = 0; peek < 2; ++peek) {
+            EXPECT_EQ(scanner.Line(), line);
+            EXPECT_EQ(scanner.TokenColumn(), column);
+            if (c.released) EXPECT_EQ(scanner.PeekView(), "");
+            if (c.released) EXPECT_EQ(scanner.TokenKind(), tkEndOfText);
+        }
+    }
+}
+
 TEST(Build, SaveOutputFileFindsDirectoryInAnyCase) {
     TTestDir dir;
     dir.Write("Out/keep", "");
