@@ -216,6 +216,9 @@ std::string TCompiler::Link() {
     };
     settings.Error = [this](const std::string& text) { Error(text); };
     settings.Header = {FileIndex, HeaderLine};
+    // The code's origins keep the room of the lines before the optimizer:
+    // it goes before the text is made beside them.
+    Data.CodeOrigins.shrink_to_fit();
     return Data.Generate(settings);
 }
 
