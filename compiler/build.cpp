@@ -118,6 +118,7 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     // The text holds all the lists now: they go before the IFF stage starts.
     c.Data.ReleaseLists();
     c.ReleaseSource();
+    if (!r.KeepSymbols) c.ReleaseSymbols();
     if (stopped() || r.Stage != TBuildStage::Outputs || c.InMemory) {
         result.LineMap = std::move(c.Data.LinkedLines);
         return !stopped() && c.LastErrorLine < 0;
@@ -162,7 +163,7 @@ TBuildResult Build(const TBuildRequest& r, std::string* source) {
         else result.Error = TErrorPlace{{}, 0, 0, e.what(), false};
     }
     if (c) {
-        result.Symbols = std::make_unique<TSymbolTable>(c->Symbols());
+        if (r.KeepSymbols) result.Symbols = std::make_unique<TSymbolTable>(c->Symbols());
         result.SearchPath = c->SearchPath;
         result.UnitErrorLine = c->LastErrorLine;
     }

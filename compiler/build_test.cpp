@@ -123,6 +123,7 @@ TEST(Build, BuildUnitResults) {
         std::int32_t errorColumn;
         std::set<std::string> written;  // files made besides the sources
         bool keepText = true;
+        bool keepSymbols = true;
     } cases[] = {
         {"in memory", "mission m; #INCLUDE inc; #FILE \"f.pas\";\n" + main, TBuildStage::LinkedText, true, true,
          true, true, "", 0, 0, {}},
@@ -135,6 +136,9 @@ TEST(Build, BuildUnitResults) {
         // Freed once the IFF stage has read it: the same files, no text back.
         {"outputs, linked text released", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true,
          false, "", 0, 0, {"out/m.mis", "_vexmar.txt"}, false},
+        // The symbol table is freed before the IFF stage: the same files, no table back.
+        {"outputs, only the files kept", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true,
+         false, "", 0, 0, {"out/m.mis", "_vexmar.txt"}, false, false},
         {"error in an included unit", "mission m;\n#INCLUDE bad;\n" + main, TBuildStage::LinkedText, true, true,
          false, false, "bad.pas", 3, 10, {}},
         // Recovering, the last error is the one that follows at the ";".
@@ -159,15 +163,16 @@ TEST(Build, BuildUnitResults) {
         r.Options.HaltOnError = c.halt;
         r.Stage = c.stage;
         r.KeepLinkedText = c.keepText;
+        r.KeepSymbols = c.keepSymbols;
         r.OnOutput = [&](const std::string& stream, const std::string& name) { SaveOutputFile(name, stream); };
         const TBuildResult result = BuildUnit(r);
 
         EXPECT_EQ(result.Success, c.success);
         EXPECT_EQ(result.LinkedText.find("IFF \"") == 0, c.linked) << result.LinkedText;
         EXPECT_EQ(result.SearchPath, std::vector<std::string>{dir.Path()});
-        ASSERT_TRUE(result.Symbols);
+        ASSERT_EQ(result.Symbols != nullptr, c.keepSymbols);
         // The snapshot holds what the included unit declared.
-        EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        if (c.keepSymbols) EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
         if (*c.errorFile) {
             ASSERT_TRUE(result.Error);
             EXPECT_EQ(result.Error->File, dir.Path() + c.errorFile);

@@ -199,6 +199,12 @@ void TCompiler::ReleaseScannerText() {
     if (scanner_->TokenKind() == tkEndOfText) scanner_ = std::make_unique<TEndOfTextScanner>(*scanner_);
 }
 
+void TCompiler::ReleaseSymbols() {
+    if (symbols_ != ownSymbols_.get()) return;  // a shared table lives on in its owner
+    ownSymbols_ = std::make_unique<TSymbolTable>();
+    symbols_ = ownSymbols_.get();
+}
+
 std::string TCompiler::Link() {
     Message(1, "now linking it all together...");
     TLinkSettings settings;

@@ -182,6 +182,9 @@ public:
     // Frees the unit's source and the scanner's text once the unit is linked:
     // nothing reads them after that.
     void ReleaseSource();
+    // Frees the unit's own symbol table once the unit is linked, for a build
+    // that hands it to no one: the table is empty after that.
+    void ReleaseSymbols();
     // The source place of a line (1-based) of the text Link returned: the file
     // name as set by SetFileName, and its line; false when it is not known.
     // The column is that of the text (`column`) where the line is a copy of
