@@ -68,10 +68,13 @@ TEST(Build, ReleasedScannerKeepsWhereReadingEnded) {
         {"line comment after", "mission m;\r\nvar a; // done\r\n", true},
         {"block comment over lines after", "mission m;\nvar a; /* one\n two */   ", true},
         {"iff unit", "iff \"a.bin\"\nIFF \"a.bin\" { }", false},
+        {"open comment at the end", "mission m;\nvar a; /* one\n two", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TCompiler compiler;
+        compiler.HaltOnError = false;
+        compiler.Quiet = true;
         compiler.SetSource(c.source);
         compiler.SetFileName("m.pas");
         compiler.Compile();

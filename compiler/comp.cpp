@@ -196,7 +196,10 @@ public:
 }  // namespace
 
 void TCompiler::ReleaseScannerText() {
-    if (scanner_->TokenKind() == tkEndOfText) scanner_ = std::make_unique<TEndOfTextScanner>(*scanner_);
+    // A text that ends in an open comment or string is read again (and fails
+    // again) by whatever reads on: it stays.
+    if (scanner_->TokenKind() == tkEndOfText && !scanFaultReported_)
+        scanner_ = std::make_unique<TEndOfTextScanner>(*scanner_);
 }
 
 void TCompiler::ReleaseSymbols() {
