@@ -86,8 +86,9 @@ TEST(Build, ReleasedScannerKeepsWhereReadingEnded) {
         for (int peek = 0; peek < 2; ++peek) {
             EXPECT_EQ(scanner.Line(), line);
             EXPECT_EQ(scanner.TokenColumn(), column);
-            if (c.released) EXPECT_EQ(scanner.PeekView(), "");
-            if (c.released) EXPECT_EQ(scanner.TokenKind(), tkEndOfText);
+            if (!c.released) continue;
+            EXPECT_EQ(scanner.PeekView(), "");
+            EXPECT_EQ(scanner.TokenKind(), tkEndOfText);
         }
     }
 }
@@ -175,7 +176,9 @@ TEST(Build, BuildUnitResults) {
         EXPECT_EQ(result.SearchPath, std::vector<std::string>{dir.Path()});
         ASSERT_EQ(result.Symbols != nullptr, c.keepSymbols);
         // The snapshot holds what the included unit declared.
-        if (c.keepSymbols) EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        if (c.keepSymbols) {
+            EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        }
         if (*c.errorFile) {
             ASSERT_TRUE(result.Error);
             EXPECT_EQ(result.Error->File, dir.Path() + c.errorFile);
