@@ -43,5 +43,28 @@ TEST(LineOriginRuns, KeepsEveryLinesOrigin) {
     }
 }
 
+// A long map as a unit makes it (several lines a source line, copied texts,
+// jumps to other files and back) reads back line for line across its blocks,
+// in well under a byte a line.
+TEST(LineOriginRuns, LongMapReadsBackInLittleRoom) {
+    std::vector<TLineOrigin> origins;
+    for (std::int32_t line = 1; origins.size() < 20000; ++line) {
+        for (int i = 0; i < 1 + line % 4; ++i) origins.push_back({0, line, 0});
+        if (line % 50 == 0)
+            for (std::int32_t copied = 1; copied <= 5; ++copied) origins.push_back({1, copied, kSame});
+        if (line % 70 == 0) origins.push_back({2, 100000 - line, 3});
+    }
+    TLineOriginRuns runs;
+    for (const TLineOrigin& origin : origins) runs.push_back(origin);
+    ASSERT_EQ(runs.size(), origins.size());
+    for (std::size_t i = 0; i < origins.size(); ++i) {
+        const TLineOrigin origin = runs[i];
+        ASSERT_TRUE(origin.FileIndex == origins[i].FileIndex && origin.Line == origins[i].Line &&
+                    origin.Column == origins[i].Column)
+            << "line " << i;
+    }
+    EXPECT_LT(runs.ByteCount(), origins.size() / 2);
+}
+
 }  // namespace
 }  // namespace vexmar
