@@ -307,6 +307,7 @@ int TDriver::BuildSource(std::string source) {
     request.FileName = source;
     request.Stage = TBuildStage::Outputs;
     request.KeepLinkedText = false;
+    request.KeepSymbols = false;
     request.OnIffMessage = [this](int kind, const std::string& text) {
         if (options_.Diagnostics != TDiagnosticsFormat::Classic) return;
         FailureLine(text);

@@ -65,7 +65,7 @@ public:
                     }) {}
 
     std::string Text;
-    TLineOrigins Origins;
+    TLineOriginRuns Origins;
     TLineOrigin Current;
     TIffTextWriter Out;
 
@@ -299,25 +299,21 @@ void ObjectivesBlock(const TCompData& data, const TLinkSettings& settings, TLink
     out.Close();
 }
 
-// Room for the linked text and its origins, so that neither grows by copying:
+// Room for the linked text, so that it does not grow by copying:
 // the lists' lines with their indentation and line ends, the name table's
 // two lines a name, and the templates.
 void Reserve(const TCompData& data, TLinkedText& text) {
     constexpr std::size_t kLineFrame = 12, kNameLine = 32, kTemplates = 8192;
-    std::size_t size = kTemplates, lines = kTemplates / kNameLine;
+    std::size_t size = kTemplates;
     size += data.CodeLines.TextSize() + data.CodeLines.size() * kLineFrame;
-    lines += data.CodeLines.size();
     for (const TStringList* list : {&data.ObjectLines, &data.ObjectiveLines, &data.ExtraText}) {
         for (const std::string& line : *list) size += line.size();
         size += list->size() * kLineFrame;
-        lines += list->size();
     }
     for (const TStringList* list : {&data.NameList, &data.FlagList}) {
         for (const std::string& name : *list) size += 2 * (name.size() + kNameLine);
-        lines += 3 * list->size();
     }
     text.Text.reserve(size);
-    text.Origins.reserve(lines);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ enum TUnitKind : int {
 
 // The origin of every line of a linked text.
 struct TLinkedLineMap {
-    TLineOrigins Origins;
+    TLineOriginRuns Origins;
 
     // The source place of a line (1-based) of the text: the file name as the
     // compiler was given it, its line, and the column, which is `column` (the

@@ -28,17 +28,31 @@ bool IsJoinedText(std::string_view text) {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
-void SetUpIffCompiler(TIffCompiler& compiler, const std::string& fileName, const TIffCompiler::TMessageProc& onMessage,
-                      const TIffCompiler::TOutputProc& onOutput,
-                      const std::function<void(const std::string&)>& onInput) {
+// Saves the text as the temporary file and compiles it under the build lock.
+// `owned`, when given, is the string that `text` views, taken over: it is
+// freed once the IFF source compiler holds its own prepared copy. The IFF
+// source compiler reads the text just saved from memory: the file holds the
+// same bytes.
+void SaveAndCompile(std::string_view text, std::string* owned, const TIffCompiler::TMessageProc& onMessage,
+                    const TIffCompiler::TOutputProc& onOutput,
+                    const std::function<void(const std::string&)>& onInput) {
+    std::string fileName = TempIffSourceName();
+    TFileLock lock(fileName);
+    std::string joined;
+    if (!IsJoinedText(text)) {
+        joined = JoinLines(SplitLines(text));
+        if (owned) std::string().swap(*owned);
+        owned = &joined;
+        text = joined;
+    }
+    lock.Replace(text);
+    TIffCompiler compiler;
     compiler.OnMessage = onMessage;
     compiler.OnOutput = onOutput;
     compiler.OnInput = onInput;
     compiler.SetInputFile(fileName);
+    if (owned) compiler.CompileAndRelease(std::move(*owned));
+    else compiler.CompileText(text);
 }
 
 // Compiles the unit's linked text (taken over when given as an rvalue); an
@@ -68,29 +82,13 @@ void CompileUnitText(TCompiler& unit, Text&& text, const TIffCompiler::TMessageP
 void CompileLinkedText(const std::string& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput) {
-    std::string fileName = TempIffSourceName();
-    TFileLock lock(fileName);
-    // The IFF source compiler reads the text just saved from memory: the file
-    // holds the same bytes.
-    std::string joined;
-    if (!IsJoinedText(text)) joined = JoinLines(SplitLines(text));
-    const std::string_view saved = joined.empty() ? std::string_view(text) : std::string_view(joined);
-    lock.Replace(saved);
-    TIffCompiler compiler;
-    SetUpIffCompiler(compiler, fileName, onMessage, onOutput, onInput);
-    compiler.CompileText(saved);
+    SaveAndCompile(text, nullptr, onMessage, onOutput, onInput);
 }
 
 void CompileLinkedText(std::string&& text, const TIffCompiler::TMessageProc& onMessage,
                        const TIffCompiler::TOutputProc& onOutput,
                        const std::function<void(const std::string&)>& onInput) {
-    std::string fileName = TempIffSourceName();
-    TFileLock lock(fileName);
-    if (!IsJoinedText(text)) text = JoinLines(SplitLines(text));
-    lock.Replace(text);
-    TIffCompiler compiler;
-    SetUpIffCompiler(compiler, fileName, onMessage, onOutput, onInput);
-    compiler.CompileAndRelease(std::move(text));
+    SaveAndCompile(text, &text, onMessage, onOutput, onInput);
 }
 
 void CompileLinkedUnit(TCompiler& unit, const std::string& text, const TIffCompiler::TMessageProc& onMessage,
@@ -110,8 +108,9 @@ namespace {
 bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     auto stopped = [&] { return c.LastErrorLine >= 0 && !r.LinkAfterErrors; };
     c.Compile();
-    // The scanner holds its own prepared copy: the unit's text is read no more.
+    // Neither the unit's text nor the scanner's prepared copy is read again.
     std::string().swap(c.SourceText);
+    c.ReleaseScannerText();
     if (r.Stage == TBuildStage::Symbols) return !stopped();
     c.Finish();
     if (stopped()) return false;
@@ -119,6 +118,7 @@ bool RunStages(TCompiler& c, const TBuildRequest& r, TBuildResult& result) {
     // The text holds all the lists now: they go before the IFF stage starts.
     c.Data.ReleaseLists();
     c.ReleaseSource();
+    if (!r.KeepSymbols) c.ReleaseSymbols();
     if (stopped() || r.Stage != TBuildStage::Outputs || c.InMemory) {
         result.LineMap = std::move(c.Data.LinkedLines);
         return !stopped() && c.LastErrorLine < 0;
@@ -163,7 +163,7 @@ TBuildResult Build(const TBuildRequest& r, std::string* source) {
         else result.Error = TErrorPlace{{}, 0, 0, e.what(), false};
     }
     if (c) {
-        result.Symbols = std::make_unique<TSymbolTable>(c->Symbols());
+        if (r.KeepSymbols) result.Symbols = std::make_unique<TSymbolTable>(c->Symbols());
         result.SearchPath = c->SearchPath;
         result.UnitErrorLine = c->LastErrorLine;
     }

@@ -86,6 +86,9 @@ struct TBuildRequest {
     // has read it, and LinkedText comes back empty (a build that only writes
     // its outputs holds less at once).
     bool KeepLinkedText = true;
+    // When cleared, the symbol table is freed once the unit is linked, and
+    // Symbols comes back null.
+    bool KeepSymbols = true;
 };
 
 struct TBuildResult {
@@ -94,7 +97,8 @@ struct TBuildResult {
     std::string LinkedText;  // empty before the link
     TLinkedLineMap LineMap;  // the source place of every linked line
     // The symbol table and search path as the build left them, also after a
-    // failure; null only when no compiler could be made.
+    // failure; no table when no compiler could be made or the request did not
+    // keep it.
     std::unique_ptr<TSymbolTable> Symbols;
     std::vector<std::string> SearchPath;
     // The line of the unit's own last error (-1 none), which an editor of

@@ -54,6 +54,45 @@ TEST(Build, TemporaryFileHasCrLfLineEnds) {
     }
 }
 
+// Once a unit is read to its end, the scanner's text goes and the place where
+// reading ended stays, as the end-of-unit checks and the link report it; a
+// unit not read to its end (an iff unit) keeps its text.
+TEST(Build, ReleasedScannerKeepsWhereReadingEnded) {
+    struct Case {
+        const char* name;
+        std::string source;
+        bool released;
+    } cases[] = {
+        {"last line with code", "mission m;\nfunction Main; begin end;", true},
+        {"blank lines and blanks after", "mission m;\nvar a;\n\n   \t ", true},
+        {"line comment after", "mission m;\r\nvar a; // done\r\n", true},
+        {"block comment over lines after", "mission m;\nvar a; /* one\n two */   ", true},
+        {"iff unit", "iff \"a.bin\"\nIFF \"a.bin\" { }", false},
+        {"open comment at the end", "mission m;\nvar a; /* one\n two", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompiler compiler;
+        compiler.HaltOnError = false;
+        compiler.Quiet = true;
+        compiler.SetSource(c.source);
+        compiler.SetFileName("m.pas");
+        compiler.Compile();
+        const std::string source = compiler.Scanner().Source();
+        const std::int32_t line = compiler.Scanner().Line(), column = compiler.Scanner().TokenColumn();
+        compiler.ReleaseScannerText();
+        TScanner& scanner = compiler.Scanner();
+        EXPECT_EQ(scanner.Source().size() < source.size(), c.released);
+        for (int peek = 0; peek < 2; ++peek) {
+            EXPECT_EQ(scanner.Line(), line);
+            EXPECT_EQ(scanner.TokenColumn(), column);
+            if (!c.released) continue;
+            EXPECT_EQ(scanner.PeekView(), "");
+            EXPECT_EQ(scanner.TokenKind(), tkEndOfText);
+        }
+    }
+}
+
 TEST(Build, SaveOutputFileFindsDirectoryInAnyCase) {
     TTestDir dir;
     dir.Write("Out/keep", "");
@@ -88,6 +127,7 @@ TEST(Build, BuildUnitResults) {
         std::int32_t errorColumn;
         std::set<std::string> written;  // files made besides the sources
         bool keepText = true;
+        bool keepSymbols = true;
     } cases[] = {
         {"in memory", "mission m; #INCLUDE inc; #FILE \"f.pas\";\n" + main, TBuildStage::LinkedText, true, true,
          true, true, "", 0, 0, {}},
@@ -100,6 +140,9 @@ TEST(Build, BuildUnitResults) {
         // Freed once the IFF stage has read it: the same files, no text back.
         {"outputs, linked text released", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true,
          false, "", 0, 0, {"out/m.mis", "_vexmar.txt"}, false},
+        // The symbol table is freed before the IFF stage: the same files, no table back.
+        {"outputs, only the files kept", "mission m; #INCLUDE inc;\n" + main, TBuildStage::Outputs, false, true, true,
+         false, "", 0, 0, {"out/m.mis", "_vexmar.txt"}, false, false},
         {"error in an included unit", "mission m;\n#INCLUDE bad;\n" + main, TBuildStage::LinkedText, true, true,
          false, false, "bad.pas", 3, 10, {}},
         // Recovering, the last error is the one that follows at the ";".
@@ -124,15 +167,18 @@ TEST(Build, BuildUnitResults) {
         r.Options.HaltOnError = c.halt;
         r.Stage = c.stage;
         r.KeepLinkedText = c.keepText;
+        r.KeepSymbols = c.keepSymbols;
         r.OnOutput = [&](const std::string& stream, const std::string& name) { SaveOutputFile(name, stream); };
         const TBuildResult result = BuildUnit(r);
 
         EXPECT_EQ(result.Success, c.success);
         EXPECT_EQ(result.LinkedText.find("IFF \"") == 0, c.linked) << result.LinkedText;
         EXPECT_EQ(result.SearchPath, std::vector<std::string>{dir.Path()});
-        ASSERT_TRUE(result.Symbols);
+        ASSERT_EQ(result.Symbols != nullptr, c.keepSymbols);
         // The snapshot holds what the included unit declared.
-        EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        if (c.keepSymbols) {
+            EXPECT_EQ(result.Symbols->IndexOf("GA") >= 0, c.errorFile != std::string("bad.pas"));
+        }
         if (*c.errorFile) {
             ASSERT_TRUE(result.Error);
             EXPECT_EQ(result.Error->File, dir.Path() + c.errorFile);

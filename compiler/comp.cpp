@@ -1,5 +1,6 @@
 #include "compiler/comp.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "compiler/DepFile.h"
@@ -176,6 +177,37 @@ void TCompiler::Finish() {
     }
 }
 
+namespace {
+
+// Stands in for a scanner that has read its text to the end: no text, and the
+// same line, column and end of text for every token read.
+class TEndOfTextScanner : public TScanner {
+public:
+    explicit TEndOfTextScanner(const TScanner& ended) {
+        // The column of the end is the length of a blank line before it.
+        StartAt(std::string(static_cast<std::size_t>(std::max(ended.TokenColumn(), 1) - 1), ' '));
+        FPos = FTokenStart = FSource.size();
+        FLine = ended.Line();
+        FLineMarkers = ended.LineMarkers();
+        FRaiseFaults = true;
+    }
+};
+
+}  // namespace
+
+void TCompiler::ReleaseScannerText() {
+    // A text that ends in an open comment or string is read again (and fails
+    // again) by whatever reads on: it stays.
+    if (scanner_->TokenKind() == tkEndOfText && !scanFaultReported_)
+        scanner_ = std::make_unique<TEndOfTextScanner>(*scanner_);
+}
+
+void TCompiler::ReleaseSymbols() {
+    if (symbols_ != ownSymbols_.get()) return;  // a shared table lives on in its owner
+    ownSymbols_ = std::make_unique<TSymbolTable>();
+    symbols_ = ownSymbols_.get();
+}
+
 std::string TCompiler::Link() {
     Message(1, "now linking it all together...");
     TLinkSettings settings;
@@ -193,6 +225,9 @@ std::string TCompiler::Link() {
     };
     settings.Error = [this](const std::string& text) { Error(text); };
     settings.Header = {FileIndex, HeaderLine};
+    // The code's origins keep the room of the lines before the optimizer:
+    // it goes before the text is made beside them.
+    Data.CodeOrigins.shrink_to_fit();
     return Data.Generate(settings);
 }
 

@@ -170,6 +170,10 @@ public:
     void AddSearchPath(const std::string& path);
     void SetOutputPath(const std::string& path);
     void Compile();
+    // Frees the scanner's prepared copy of the source once the unit is read to
+    // its end: the end-of-unit checks and the link name the line and column
+    // where reading ended, and these stay.
+    void ReleaseScannerText();
     // End-of-unit checks (functions and objects never implemented), then the
     // optimizer over the code of a mission or series when Optimize is on.
     void Finish();
@@ -178,6 +182,9 @@ public:
     // Frees the unit's source and the scanner's text once the unit is linked:
     // nothing reads them after that.
     void ReleaseSource();
+    // Frees the unit's own symbol table once the unit is linked, for a build
+    // that hands it to no one: the table is empty after that.
+    void ReleaseSymbols();
     // The source place of a line (1-based) of the text Link returned: the file
     // name as set by SetFileName, and its line; false when it is not known.
     // The column is that of the text (`column`) where the line is a copy of
