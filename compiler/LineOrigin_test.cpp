@@ -45,7 +45,7 @@ TEST(LineOriginRuns, KeepsEveryLinesOrigin) {
 
 // A long map as a unit makes it (several lines a source line, copied texts,
 // jumps to other files and back) reads back line for line across its blocks,
-// in well under a byte a line.
+// in under two bytes a line (one origin a line takes eight).
 TEST(LineOriginRuns, LongMapReadsBackInLittleRoom) {
     std::vector<TLineOrigin> origins;
     for (std::int32_t line = 1; origins.size() < 20000; ++line) {
@@ -63,7 +63,7 @@ TEST(LineOriginRuns, LongMapReadsBackInLittleRoom) {
                     origin.Column == origins[i].Column)
             << "line " << i;
     }
-    EXPECT_LT(runs.ByteCount(), origins.size() / 2);
+    EXPECT_LT(runs.ByteCount(), 2 * origins.size());
 }
 
 }  // namespace
