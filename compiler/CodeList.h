@@ -136,7 +136,10 @@ public:
     // Bytes of all lines together, without line ends.
     std::size_t TextSize() const { return size_; }
     // Whether a line holds a CR or LF of its own.
-    bool HasLineEnd() const { return Text().find_first_of("\r\n") != std::string_view::npos; }
+    bool HasLineEnd() const {
+        // Two scans for one character each, which run at the speed of memory.
+        return Text().find('\n') != std::string_view::npos || Text().find('\r') != std::string_view::npos;
+    }
 
     void push_back(std::string_view line) { Append(line, {}); }
     // Appends the line made of `head` followed by the pieces.
@@ -182,7 +185,10 @@ private:
     void InsertText(std::size_t at, std::string_view text, const std::uint32_t* ends, std::size_t count);
     void Grow(std::size_t capacity);
     // Records the end of a line that now ends the text.
-    void Close() { ends_.push_back(static_cast<std::uint32_t>(size_)); }
+    void Close() {
+        const auto end = static_cast<std::uint32_t>(size_);
+        ends_.push_back(end);
+    }
 
     // The lines' bytes: written only up to size_, so that the room beyond
     // costs no memory until it is used.
