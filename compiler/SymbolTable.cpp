@@ -123,17 +123,19 @@ void TSymbolTable::Unindex(std::uint32_t key, std::uint64_t serial) {
     if (more->second.empty()) moreSerials_.erase(more);
 }
 
-void TSymbolTable::Add(const TSymbol& symbol) {
+bool TSymbolTable::Add(TSymbol symbol) {
     const std::uint32_t key = NameHash(symbol.Name);
     const bool redeclared = Slot(key) != nullptr;
     const std::size_t position = records_.size();
-    records_.push_back({symbol, key, symbol.Kind, nextSerial_});
+    const std::int32_t kind = symbol.Kind;
+    records_.push_back({std::move(symbol), key, kind, nextSerial_});
     positions_.push_back(static_cast<std::uint32_t>(position));
     Index(key, nextSerial_++);
-    ++KindCount(symbol.Kind);
-    if (IsLocalKind(symbol.Kind)) firstLocal_ = std::min(firstLocal_, position);
+    ++KindCount(kind);
+    if (IsLocalKind(kind)) firstLocal_ = std::min(firstLocal_, position);
     // Stored first: the report may end the compilation, the symbol stays.
-    if (redeclared && OnError) OnError("identifier \"" + symbol.Name + "\" redeclared");
+    if (redeclared && OnError) OnError("identifier \"" + records_[position].Symbol.Name + "\" redeclared");
+    return redeclared;
 }
 
 void TSymbolTable::Renumber(std::size_t from) {

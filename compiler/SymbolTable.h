@@ -96,9 +96,10 @@ public:
     // sets it (and may raise from it).
     std::function<void(const std::string&)> OnError;
 
-    // Stores a copy at the end; a name already present is reported as
-    // redeclared, and the record is stored all the same.
-    void Add(const TSymbol& symbol);
+    // Stores the record at the end; a name already present is reported as
+    // redeclared, and the record is stored all the same. True when the name
+    // was present.
+    bool Add(TSymbol symbol);
     // Position of the first symbol whose key matches, or -1. The name is
     // hashed as given (the caller passes it upper-cased).
     int IndexOf(std::string_view name) const;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "compiler/comp.h"
@@ -88,8 +89,19 @@ std::string Reg(std::int32_t n) {
 // without a string of its own.
 class TNumberText {
 public:
-    explicit TNumberText(std::int64_t n, std::string_view prefix = {}) {
-        size_ = prefix.copy(buffer_, kMaxPrefix);
+    explicit TNumberText(std::int64_t n) { Put(n); }
+    template <std::size_t N>
+    TNumberText(const char (&prefix)[N], std::int64_t n) : size_(N - 1) {
+        static_assert(N - 1 <= kMaxPrefix);
+        std::memcpy(buffer_, prefix, N - 1);
+        Put(n);
+    }
+    operator std::string_view() const { return {buffer_, size_}; }
+    std::string String() const { return std::string(buffer_, size_); }
+
+private:
+    static constexpr std::size_t kMaxPrefix = 8;
+    void Put(std::int64_t n) {
         // Registers and most constants have one or two digits.
         if (n >= 0 && n < 10) {
             buffer_[size_++] = static_cast<char>('0' + n);
@@ -100,19 +112,14 @@ public:
             size_ = static_cast<std::size_t>(std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, n).ptr - buffer_);
         }
     }
-    operator std::string_view() const { return {buffer_, size_}; }
-    std::string String() const { return std::string(buffer_, size_); }
-
-private:
-    static constexpr std::size_t kMaxPrefix = 8;
     char buffer_[kMaxPrefix + 24];
     std::size_t size_ = 0;
 };
 
-TNumberText RegName(std::int32_t n) { return TNumberText(n, "v"); }
+TNumberText RegName(std::int32_t n) { return TNumberText("v", n); }
 
 // The name of the stack temporary of a depth of expression evaluation.
-TNumberText StackName(int depth) { return TNumberText(depth, "__ST"); }
+TNumberText StackName(int depth) { return TNumberText("__ST", depth); }
 
 bool IsVariableKind(std::int32_t kind) {
     return kind == skGlobalVariable || kind == skExternalVariable || kind == skStaticVariable;
@@ -416,9 +423,11 @@ void TCompiler::UserCall(const TSymbol& function) {
 // Statements
 
 // statement = ";" | if | while | until | for | inc | dec | break | directive | assignment | wcp-call | user-call
-void TCompiler::CompileStatement() {
-    const std::string_view token = PeekToken();
-    if (PeekKind() == tkSemicolon) {
+void TCompiler::CompileStatement() { CompileStatement(Peeked()); }
+
+void TCompiler::CompileStatement(TPeeked first) {
+    const std::string_view token = first.Text;
+    if (first.Kind == tkSemicolon) {
         NextView();
         if (WantsMessage(2)) Message(2, "NULL statement");
         return;
@@ -490,11 +499,12 @@ void TCompiler::Assignment() {
 void TCompiler::CompileStatementOrBlock() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
-    if (PeekKind() == tkBegin) {
+    const TPeeked first = Peeked();
+    if (first.Kind == tkBegin) {
         CompileBlock();
     } else {
         Emit("{");
-        CompileStatement();
+        CompileStatement(first);
         Emit("}");
     }
 }
@@ -504,11 +514,11 @@ void TCompiler::CompileBlock() {
     Emit("{");
     Expect("begin", false);
     for (;;) {
-        const TTokenKind kind = PeekKind();
-        if (kind == tkEnd || kind == tkEndOfText) break;
+        const TPeeked first = Peeked();
+        if (first.Kind == tkEnd || first.Kind == tkEndOfText) break;
         const std::int32_t before = scanner_->Position();
-        if (PeekToken() == "#" && DirectivePoint()) continue;
-        CompileStatement();
+        if (first.Text == "#" && DirectivePoint()) continue;
+        CompileStatement(first);
         if (PeekKind() != tkEnd) Expect(";", true);
         if (scanner_->Position() == before) NextView();  // never stand still
     }

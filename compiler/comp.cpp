@@ -1,5 +1,6 @@
 #include "compiler/comp.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "compiler/DepFile.h"
@@ -311,6 +312,13 @@ void TCompiler::Mismatch(std::string_view expected, std::string_view found,
 }
 
 std::int32_t TCompiler::ToInteger(std::string_view text) {
+    // Most numbers are a few decimal digits, which always convert.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int32_t value = 0;
+        for (const char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
     try {
         return StrToIntEx(text);
     } catch (const EConvertError& e) {
@@ -343,9 +351,7 @@ std::string TCompiler::ParseConstant(TConstantMode mode) {
 // Symbols
 
 void TCompiler::AddSymbol(const TSymbol& symbol) {
-    const bool redeclared = Symbols().IndexOf(symbol.Name) >= 0;
-    Symbols().Add(symbol);
-    if (redeclared) Error("identifier \"" + symbol.Name + "\" redeclared");
+    if (Symbols().Add(symbol)) Error("identifier \"" + symbol.Name + "\" redeclared");
 }
 
 TSymbol TCompiler::NewSymbol(std::string_view name, std::int32_t kind) const {
@@ -362,13 +368,12 @@ TSymbol TCompiler::DeclareVariable(std::string_view name, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
     // The messages are made only when they are passed on: temporaries and
     // locals are declared in every function.
-    const std::string text(name);
-    auto crc = [&text] { return HexText(NameHash(text), 8); };
+    auto crc = [name] { return HexText(NameHash(name), 8); };
     switch (kind) {
         case skGlobalVariable:
-            if (WantsMessage(2)) Message(2, "adding global variable: " + text + ", CRC: " + crc());
-            Data.FlagList.push_back(text);
-            Data.NameList.push_back(text);
+            if (WantsMessage(2)) Message(2, "adding global variable: " + s.Text + ", CRC: " + crc());
+            Data.FlagList.push_back(s.Text);
+            Data.NameList.push_back(s.Text);
             break;
         case skLocalVariable:
         case skStackTemporary: {
@@ -380,23 +385,25 @@ TSymbol TCompiler::DeclareVariable(std::string_view name, std::int32_t kind) {
             if (WantsMessage(2))
                 Message(2, std::string(kind == skLocalVariable ? "adding local variable: "
                                                                : "adding stack variable: ") +
-                               text + " [reg: " + std::to_string(s.Register) + "]");
+                               s.Text + " [reg: " + std::to_string(s.Register) + "]");
             if (s.Register > 31) Error("Expression too complex");
             break;
         }
         case skExternalVariable:
-            Message(1, "adding external variable: " + text + ", CRC: " + crc());
+            Message(1, "adding external variable: " + s.Text + ", CRC: " + crc());
             Message(1, "   don't forget to declare it in series!");
             break;
-        case skStaticVariable:
-            s.Text = "__" + CurrentFunction + "_" + text;
+        case skStaticVariable: {
+            const std::string written = s.Text;
+            s.Text = "__" + CurrentFunction + "_" + written;
             if (WantsMessage(2))
-                Message(2, "adding static variable: Symbol:" + text + ", Name: " + s.Name + ", CRC: " + crc());
+                Message(2, "adding static variable: Symbol:" + written + ", Name: " + s.Name + ", CRC: " + crc());
             Data.FlagList.push_back(s.Text);
             Data.NameList.push_back(s.Text);
             break;
+        }
         default:
-            Error("FATAL - variable \"" + text + "\" has unknown scope (" + std::to_string(kind) +
+            Error("FATAL - variable \"" + s.Text + "\" has unknown scope (" + std::to_string(kind) +
                   "). Don't know what do do with it. - This should never happen!");
             break;
     }
@@ -404,23 +411,24 @@ TSymbol TCompiler::DeclareVariable(std::string_view name, std::int32_t kind) {
     return s;
 }
 
-void TCompiler::DeclareParameter(const std::string& name) {
+void TCompiler::DeclareParameter(std::string_view name) {
     TSymbol s;
     s.Name = UpperCase(name);
     s.Text = name;
     s.Kind = skParameter;
     s.Register = 16 + Symbols().CountKind(skParameter);
-    Message(3, "adding pass variable: " + name + " [reg: " + std::to_string(s.Register) + "]");
+    if (WantsMessage(3))
+        Message(3, "adding pass variable: " + s.Text + " [reg: " + std::to_string(s.Register) + "]");
     AddSymbol(s);
 }
 
 void TCompiler::DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
     s.Text = value;
-    if (kind == skGlobalConstant)
-        Message(3, "adding global const " + name + " with value " + value);
-    else
-        Message(2, "adding local const " + name + " with value " + value);
+    const int level = kind == skGlobalConstant ? 3 : 2;
+    if (WantsMessage(level))
+        Message(level, (kind == skGlobalConstant ? "adding global const " : "adding local const ") + name +
+                           " with value " + value);
     AddSymbol(s);
 }
 

@@ -248,7 +248,7 @@ public:
     // A record with Name, Text, Kind, FileIndex and Line of the current place.
     TSymbol NewSymbol(std::string_view name, std::int32_t kind) const;
     TSymbol DeclareVariable(std::string_view name, std::int32_t kind);
-    void DeclareParameter(const std::string& name);
+    void DeclareParameter(std::string_view name);
     void DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind);
 
     // ---- Declarations and includes ----
@@ -346,6 +346,8 @@ private:
     bool ReadSign(TPeeked& first);
     void EmitNegation();
     void Factor(TTokenKind kind);
+    // A statement whose first token is peeked already.
+    void CompileStatement(TPeeked first);
     void SymbolReference();
     void Push();
     void Pop();
@@ -396,7 +398,9 @@ void TCompiler::Emit(const TPieces&... pieces) {
     std::string& indent = *indent_;
     if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
     code.AppendLine(indent, pieces...);
-    if (traced) Data.CodeOrigins.push_back(CurrentOrigin());
+    // Passed as a value that stays, which takes the vector's inline path.
+    const TLineOrigin origin = CurrentOrigin();
+    if (traced) Data.CodeOrigins.push_back(origin);
     if (brace == '{') indent += "  ";
 }
 
