@@ -5,13 +5,66 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vexmar {
+
+namespace codelist_detail {
+
+template <std::size_t N>
+inline void Move(char* to, const char* from) {
+    char bytes[N];
+    std::memcpy(bytes, from, N);
+    std::memcpy(to, bytes, N);
+}
+
+// Copies a piece of a line and returns the end of the copy. Lines are made of
+// pieces of a few bytes each, so short ones are moved in place with word
+// moves that overlap inside the piece (never reading or writing beyond it)
+// instead of a call per piece; inlined where the piece is a literal, its
+// size picks the moves when the code is compiled.
+[[gnu::always_inline]] inline char* Put(char* out, std::string_view piece) {
+    const char* in = piece.data();
+    const std::size_t n = piece.size();
+    if (n > 32) {
+        std::memcpy(out, in, n);
+    } else if (n >= 16) {
+        Move<8>(out, in);
+        Move<8>(out + 8, in + 8);
+        Move<8>(out + n - 16, in + n - 16);
+        Move<8>(out + n - 8, in + n - 8);
+    } else if (n >= 8) {
+        Move<8>(out, in);
+        Move<8>(out + n - 8, in + n - 8);
+    } else if (n >= 4) {
+        Move<4>(out, in);
+        Move<4>(out + n - 4, in + n - 4);
+    } else if (n > 0) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    }
+    return out + n;
+}
+
+// A piece as a view: a literal by its size, known when the code is compiled.
+template <std::size_t N>
+constexpr std::string_view Piece(const char (&literal)[N]) {
+    return {literal, N - 1};
+}
+template <class T>
+constexpr std::string_view Piece(const T& piece) {
+    return std::string_view(piece);
+}
+
+}  // namespace codelist_detail
 
 class TCodeList {
 public:
@@ -64,33 +117,50 @@ public:
 
     TCodeList() = default;
     TCodeList(std::initializer_list<std::string_view> lines) { *this = lines; }
+    TCodeList(const TCodeList& other);
+    TCodeList(TCodeList&& other) noexcept;
+    TCodeList& operator=(const TCodeList& other);
+    TCodeList& operator=(TCodeList&& other) noexcept;
     TCodeList& operator=(std::initializer_list<std::string_view> lines);
 
     std::size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
     std::string_view operator[](std::size_t i) const {
         const std::size_t start = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(text_).substr(start, ends_[i] - start);
+        return {text_.get() + start, ends_[i] - start};
     }
     std::string_view front() const { return (*this)[0]; }
     std::string_view back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
     // Bytes of all lines together, without line ends.
-    std::size_t TextSize() const { return text_.size(); }
+    std::size_t TextSize() const { return size_; }
     // Whether a line holds a CR or LF of its own.
     bool HasLineEnd() const {
-        return text_.find('\n') != std::string::npos || text_.find('\r') != std::string::npos;
+        // Two scans for one character each, which run at the speed of memory.
+        return Text().find('\n') != std::string_view::npos || Text().find('\r') != std::string_view::npos;
     }
 
     void push_back(std::string_view line) { Append(line, {}); }
     // Appends the line made of `head` followed by the pieces.
     void Append(std::string_view head, std::initializer_list<std::string_view> pieces);
+    // The same for pieces of any type that reads as a string_view, made in
+    // place: the code generator's lines.
+    template <class... TPieces>
+    void AppendLine(std::string_view head, const TPieces&... pieces) {
+        using codelist_detail::Piece;
+        const std::size_t size = head.size() + (Piece(pieces).size() + ... + 0);
+        char* out = codelist_detail::Put(Room(size), head);
+        ((out = codelist_detail::Put(out, Piece(pieces))), ...);
+        size_ += size;
+        Close();
+    }
     // Appends all lines of another list.
     void Append(const TCodeList& other);
     // Inserts before line `at` (at most size()).
     void insert(std::size_t at, std::string_view line);
     void insert(std::size_t at, const std::vector<std::string>& lines);
+    void insert(std::size_t at, const TCodeList& lines);
     void reserve(std::size_t lines, std::size_t bytes);
     void clear();
     // Empties the list and gives back its memory.
@@ -100,11 +170,32 @@ public:
     friend bool operator==(const TCodeList& list, const std::vector<std::string>& lines);
 
 private:
-    // Records the end of a line just written into text_.
-    void Close();
+    struct TFree {
+        void operator()(char* p) const noexcept { std::free(p); }
+    };
+    std::string_view Text() const { return {text_.get(), size_}; }
+    // Room for `more` bytes after the text; the room grows by doubling, and
+    // what is not written yet is not touched.
+    char* Room(std::size_t more) {
+        return more <= capacity_ - size_ ? text_.get() + size_ : MoreRoom(more);
+    }
+    char* MoreRoom(std::size_t more);
+    // Inserts before line `at` the lines of `text` that end at `ends`
+    // (ascending offsets into text, the last one its size).
+    void InsertText(std::size_t at, std::string_view text, const std::uint32_t* ends, std::size_t count);
+    void Grow(std::size_t capacity);
+    // Records the end of a line that now ends the text.
+    void Close() {
+        const auto end = static_cast<std::uint32_t>(size_);
+        ends_.push_back(end);
+    }
 
-    std::string text_;
-    std::vector<std::uint32_t> ends_;  // of each line in text_
+    // The lines' bytes: written only up to size_, so that the room beyond
+    // costs no memory until it is used.
+    std::unique_ptr<char, TFree> text_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+    std::vector<std::uint32_t> ends_;  // of each line in the text
 };
 
 }  // namespace vexmar

@@ -48,5 +48,59 @@ TEST(CodeList, AppendsPiecesAndLists) {
     EXPECT_TRUE(list.empty());
 }
 
+// Every length of piece takes its own way of copying: each must give the
+// bytes of the piece, nothing more, with the text around it intact.
+TEST(CodeList, PiecesOfEveryLengthArriveWhole) {
+    std::string all;
+    for (int i = 0; i < 80; ++i) all += static_cast<char>('!' + i);
+    TCodeList list;
+    Lines expected;
+    for (std::size_t n : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 80}) {
+        const std::string_view piece = std::string_view(all).substr(0, n);
+        list.AppendLine("  ", piece, "|", std::string(piece));
+        list.Append("", {piece, "|"});
+        expected.push_back("  " + std::string(piece) + "|" + std::string(piece));
+        expected.push_back(std::string(piece) + "|");
+    }
+    EXPECT_EQ(list, expected);
+}
+
+TEST(CodeList, InsertsAListOfLines) {
+    struct TCase {
+        const char* Name;
+        std::size_t At;
+        Lines Expected;
+    };
+    const TCase cases[] = {
+        {"at the start", 0, {"p1", "p2", "a", "bb"}},
+        {"between", 1, {"a", "p1", "p2", "bb"}},
+        {"at the end", 2, {"a", "bb", "p1", "p2"}},
+    };
+    for (const TCase& c : cases) {
+        TCodeList list{"a", "bb"};
+        list.insert(c.At, TCodeList{"p1", "p2"});
+        EXPECT_EQ(list, c.Expected) << c.Name;
+        list.insert(1, list);
+        EXPECT_EQ(list.size(), 2 * c.Expected.size()) << c.Name;
+        EXPECT_EQ(list[1], c.Expected[0]) << c.Name;
+        EXPECT_EQ(list.back(), c.Expected.back()) << c.Name;
+    }
+}
+
+TEST(CodeList, CopiesAndMovesKeepTheLines) {
+    TCodeList list{"FUNC f 0", "{", "}"};
+    TCodeList copy(list);
+    copy.push_back("more");
+    TCodeList moved(std::move(copy));
+    EXPECT_TRUE(copy.empty());
+    copy = moved;
+    moved.clear();
+    EXPECT_EQ(list, (Lines{"FUNC f 0", "{", "}"}));
+    EXPECT_EQ(copy, (Lines{"FUNC f 0", "{", "}", "more"}));
+    EXPECT_TRUE(moved.empty());
+    moved.push_back("x");
+    EXPECT_EQ(moved, Lines{"x"});
+}
+
 }  // namespace
 }  // namespace vexmar

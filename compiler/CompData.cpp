@@ -81,6 +81,18 @@ public:
         }
         listed_ = false;
     }
+    // The code lines: as a rule none holds a line end of its own, which one
+    // look at the whole list tells, and each is then one line of the text.
+    void PutAll(const TCodeList& lines, const TLineOrigins& origins) {
+        if (lines.HasLineEnd()) return PutAll<TCodeList>(lines, origins);
+        listed_ = true;
+        for (std::string_view line : lines) Out.Line(line);
+        listed_ = false;
+        if (origins.size() == lines.size())
+            Origins.insert(Origins.end(), origins.begin(), origins.end());
+        else
+            Origins.insert(Origins.end(), lines.size(), Current);
+    }
 
 private:
     void Trace(const TLineOrigin& origin, std::string_view line) {

@@ -1,6 +1,7 @@
 #include "compiler/SymbolTable.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "iff/crc32.h"
 #include "platform/Paths.h"
@@ -10,6 +11,15 @@ namespace vexmar {
 bool IsLocalKind(std::int32_t kind) {
     return kind == skLocalVariable || kind == skParameter || kind == skLocalConstant ||
            kind == skStackTemporary || kind == skStaticVariable;
+}
+
+std::uint32_t SymbolKey(std::string_view name) {
+    std::uint32_t h = 0;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+        h = kNameHashTable[(h ^ byte) & 0xFF] ^ (h >> 8);
+    }
+    return h;
 }
 
 int TFileNames::Intern(const std::string& name) {
@@ -34,43 +44,124 @@ TFileNames& FileNames() {
 TSymbolTable::TSymbolTable(const TSymbolTable& other)
     : Objects(other.Objects),
       records_(other.records_),
-      index_(other.index_),
-      kindCount_(other.kindCount_),
+      slots_(other.slots_),
+      usedSlots_(other.usedSlots_),
+      moreSerials_(other.moreSerials_),
+      positions_(other.positions_),
+      otherKindCounts_(other.otherKindCounts_),
       nextSerial_(other.nextSerial_),
-      firstLocal_(other.firstLocal_) {}
+      firstLocal_(other.firstLocal_) {
+    std::copy(std::begin(other.kindCounts_), std::end(other.kindCounts_), kindCounts_);
+}
 
-void TSymbolTable::Add(const TSymbol& symbol) {
+int& TSymbolTable::KindCount(std::int32_t kind) {
+    if (kind >= 0 && kind <= skStringFile) return kindCounts_[kind];
+    if (kind == skStackTemporary) return kindCounts_[skStringFile + 1];
+    if (kind == skStaticVariable) return kindCounts_[skStringFile + 2];
+    return otherKindCounts_[kind];
+}
+
+const TSymbolTable::TSlot* TSymbolTable::Slot(std::uint32_t key) const {
+    if (slots_.empty()) return nullptr;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key & mask;; i = (i + 1) & mask) {
+        const TSlot& slot = slots_[i];
+        if (!slot.Used) return nullptr;
+        if (slot.Key == key) return &slot;
+    }
+}
+
+void TSymbolTable::Index(std::uint32_t key, std::uint64_t serial) {
+    if (Slot(key)) {
+        moreSerials_[key].push_back(serial);
+        return;
+    }
+    if (2 * (usedSlots_ + 1) > slots_.size()) {
+        std::vector<TSlot> old(std::max<std::size_t>(16, 2 * slots_.size()));
+        old.swap(slots_);
+        usedSlots_ = 0;
+        for (const TSlot& slot : old)
+            if (slot.Used) Index(slot.Key, slot.First);
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = key & mask;
+    while (slots_[i].Used) i = (i + 1) & mask;
+    slots_[i] = {key, true, serial};
+    ++usedSlots_;
+}
+
+// Frees a slot, moving later slots of its probe run back so that every key
+// stays reachable from its home slot without gaps.
+void TSymbolTable::EraseSlot(std::size_t at) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t j = (at + 1) & mask; slots_[j].Used; j = (j + 1) & mask) {
+        const std::size_t home = slots_[j].Key & mask;
+        const bool stays = at <= j ? at < home && home <= j : at < home || home <= j;
+        if (stays) continue;
+        slots_[at] = slots_[j];
+        at = j;
+    }
+    slots_[at] = TSlot{};
+    --usedSlots_;
+}
+
+void TSymbolTable::Unindex(std::uint32_t key, std::uint64_t serial) {
+    const TSlot* found = Slot(key);
+    if (!found) return;
+    auto more = moreSerials_.find(key);
+    if (found->First != serial) {
+        if (more == moreSerials_.end()) return;
+        auto& serials = more->second;
+        serials.erase(std::find(serials.begin(), serials.end(), serial));
+        if (serials.empty()) moreSerials_.erase(more);
+        return;
+    }
+    const auto at = static_cast<std::size_t>(found - slots_.data());
+    if (more == moreSerials_.end()) return EraseSlot(at);
+    slots_[at].First = more->second.front();
+    more->second.erase(more->second.begin());
+    if (more->second.empty()) moreSerials_.erase(more);
+}
+
+bool TSymbolTable::Add(TSymbol symbol) {
     const std::uint32_t key = NameHash(symbol.Name);
-    auto& serials = index_[key];
-    const bool redeclared = !serials.empty();
+    const bool redeclared = Slot(key) != nullptr;
     const std::size_t position = records_.size();
-    records_.push_back({symbol, key, symbol.Kind, nextSerial_});
-    serials.push_back(nextSerial_++);
-    ++kindCount_[symbol.Kind];
-    if (IsLocalKind(symbol.Kind)) firstLocal_ = std::min(firstLocal_, position);
+    const std::int32_t kind = symbol.Kind;
+    records_.push_back({std::move(symbol), key, kind, nextSerial_});
+    positions_.push_back(static_cast<std::uint32_t>(position));
+    Index(key, nextSerial_++);
+    ++KindCount(kind);
+    if (IsLocalKind(kind)) firstLocal_ = std::min(firstLocal_, position);
     // Stored first: the report may end the compilation, the symbol stays.
-    if (redeclared && OnError) OnError("identifier \"" + symbol.Name + "\" redeclared");
+    if (redeclared && OnError) OnError("identifier \"" + records_[position].Symbol.Name + "\" redeclared");
+    return redeclared;
 }
 
-int TSymbolTable::PositionOfSerial(std::uint64_t serial) const {
-    auto it = std::lower_bound(records_.begin(), records_.end(), serial,
-                               [](const TEntry& e, std::uint64_t s) { return e.Serial < s; });
-    return static_cast<int>(it - records_.begin());
+void TSymbolTable::Renumber(std::size_t from) {
+    for (std::size_t i = from; i < records_.size(); ++i)
+        positions_[records_[i].Serial] = static_cast<std::uint32_t>(i);
 }
 
-int TSymbolTable::IndexOf(const std::string& name) const {
-    auto it = index_.find(NameHash(name));
-    if (it == index_.end() || it->second.empty()) return -1;
-    return PositionOfSerial(it->second.front());
+int TSymbolTable::PositionOfKey(std::uint32_t key) const {
+    const TSlot* slot = Slot(key);
+    return slot ? static_cast<int>(positions_[slot->First]) : -1;
 }
 
-TSymbol* TSymbolTable::Find(const std::string& name) {
-    const int i = IndexOf(UpperCase(name));
+int TSymbolTable::IndexOf(std::string_view name) const { return PositionOfKey(NameHash(name)); }
+
+TSymbol* TSymbolTable::Find(std::string_view name) {
+    const int i = IndexOfName(name);
     return i < 0 ? nullptr : &records_[static_cast<std::size_t>(i)].Symbol;
 }
 
-bool TSymbolTable::Lookup(const std::string& name, TSymbol& out) const {
-    const int i = IndexOf(UpperCase(name));
+const TSymbol* TSymbolTable::Find(std::string_view name) const {
+    const int i = IndexOfName(name);
+    return i < 0 ? nullptr : &records_[static_cast<std::size_t>(i)].Symbol;
+}
+
+bool TSymbolTable::Lookup(std::string_view name, TSymbol& out) const {
+    const int i = IndexOfName(name);
     if (i < 0) return false;
     out = records_[static_cast<std::size_t>(i)].Symbol;
     return true;
@@ -89,16 +180,12 @@ const TSymbol& TSymbolTable::RefAt(int index) const {
 }
 
 void TSymbolTable::Forget(const TEntry& entry) {
-    auto it = index_.find(entry.Key);
-    if (it != index_.end()) {
-        auto& serials = it->second;
-        serials.erase(std::find(serials.begin(), serials.end(), entry.Serial));
-        if (serials.empty()) index_.erase(it);
-    }
-    if (--kindCount_[entry.Kind] == 0) kindCount_.erase(entry.Kind);
+    Unindex(entry.Key, entry.Serial);
+    int& count = KindCount(entry.Kind);
+    if (--count == 0 && otherKindCounts_.count(entry.Kind)) otherKindCounts_.erase(entry.Kind);
 }
 
-void TSymbolTable::Remove(const std::string& name) {
+void TSymbolTable::Remove(std::string_view name) {
     const int i = IndexOf(name);
     if (i >= 0) RemoveAt(i);
 }
@@ -108,12 +195,16 @@ void TSymbolTable::RemoveAt(int index) {
     const auto position = static_cast<std::size_t>(index);
     Forget(records_[position]);
     records_.erase(records_.begin() + index);
+    Renumber(position);
     if (firstLocal_ != SIZE_MAX && position < firstLocal_) --firstLocal_;
 }
 
 int TSymbolTable::CountKind(std::int32_t kind) const {
-    auto it = kindCount_.find(kind);
-    return it == kindCount_.end() ? 0 : it->second;
+    if (kind >= 0 && kind <= skStringFile) return kindCounts_[kind];
+    if (kind == skStackTemporary) return kindCounts_[skStringFile + 1];
+    if (kind == skStaticVariable) return kindCounts_[skStringFile + 2];
+    auto it = otherKindCounts_.find(kind);
+    return it == otherKindCounts_.end() ? 0 : it->second;
 }
 
 void TSymbolTable::ClearLocals() {
@@ -122,10 +213,11 @@ void TSymbolTable::ClearLocals() {
         return;
     }
     auto first = records_.begin() + static_cast<std::ptrdiff_t>(firstLocal_);
-    auto kept = std::stable_partition(first, records_.end(),
-                                      [](const TEntry& e) { return !IsLocalKind(e.Kind); });
-    for (auto it = kept; it != records_.end(); ++it) Forget(*it);
-    records_.erase(kept, records_.end());
+    auto isLocal = [](const TEntry& e) { return IsLocalKind(e.Kind); };
+    for (auto it = first; it != records_.end(); ++it)
+        if (isLocal(*it)) Forget(*it);
+    records_.erase(std::remove_if(first, records_.end(), isLocal), records_.end());
+    Renumber(firstLocal_);
     firstLocal_ = SIZE_MAX;
 }
 

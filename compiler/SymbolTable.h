@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -64,6 +65,10 @@ struct TSymbol {
 // True for the kinds that live only until the next function declaration.
 bool IsLocalKind(std::int32_t kind);
 
+// The key of a name in the table: the name hash of the name upper-cased,
+// found without making the upper-cased copy.
+std::uint32_t SymbolKey(std::string_view name);
+
 // The process-wide list of source file names that symbols refer to.
 class TFileNames {
 public:
@@ -91,20 +96,25 @@ public:
     // sets it (and may raise from it).
     std::function<void(const std::string&)> OnError;
 
-    // Stores a copy at the end; a name already present is reported as
-    // redeclared, and the record is stored all the same.
-    void Add(const TSymbol& symbol);
+    // Stores the record at the end; a name already present is reported as
+    // redeclared, and the record is stored all the same. True when the name
+    // was present.
+    bool Add(TSymbol symbol);
     // Position of the first symbol whose key matches, or -1. The name is
     // hashed as given (the caller passes it upper-cased).
-    int IndexOf(const std::string& name) const;
-    // Upper-cases the name; nullptr when unknown. `Name` and `Kind` of a
-    // stored record are fixed: change the other fields only.
-    TSymbol* Find(const std::string& name);
-    bool Lookup(const std::string& name, TSymbol& out) const;
+    int IndexOf(std::string_view name) const;
+    // As IndexOf, the name in any case.
+    int IndexOfName(std::string_view name) const { return PositionOfKey(SymbolKey(name)); }
+    // The name in any case; nullptr when unknown. `Name` and `Kind` of a
+    // stored record are fixed: change the other fields only. The pointer
+    // stays valid until a symbol is added or removed.
+    TSymbol* Find(std::string_view name);
+    const TSymbol* Find(std::string_view name) const;
+    bool Lookup(std::string_view name, TSymbol& out) const;
     bool GetAt(int index, TSymbol& out) const;
     TSymbol& RefAt(int index);
     const TSymbol& RefAt(int index) const;
-    void Remove(const std::string& name);
+    void Remove(std::string_view name);
     void RemoveAt(int index);
     int CountKind(std::int32_t kind) const;
     // Drops local variables, parameters, local constants, stack temporaries
@@ -132,13 +142,38 @@ private:
         std::int32_t Kind;    // kind at Add, for the bookkeeping
         std::uint64_t Serial; // increasing in table order
     };
-    int PositionOfSerial(std::uint64_t serial) const;
+    // One key of the index: the serial of the first record with that key.
+    struct TSlot {
+        std::uint32_t Key = 0;
+        bool Used = false;
+        std::uint64_t First = 0;
+    };
+    int PositionOfKey(std::uint32_t key) const;
+    // The slot of a key, or nullptr.
+    const TSlot* Slot(std::uint32_t key) const;
+    void Index(std::uint32_t key, std::uint64_t serial);
+    void Unindex(std::uint32_t key, std::uint64_t serial);
+    void EraseSlot(std::size_t at);
+    // Records the positions of the records from `from` on, after a removal.
+    void Renumber(std::size_t from);
+    int& KindCount(std::int32_t kind);
     void Forget(const TEntry& entry);
 
     std::vector<TEntry> records_;
-    // Key -> serials of the records with that key, ascending.
-    std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> index_;
-    std::unordered_map<std::int32_t, int> kindCount_;
+    // Key -> first serial, open addressing with linear probing; the slot
+    // count is a power of two, at most half of them used. Lookups are the
+    // compiler's most frequent question, so they take no allocation and no
+    // search through the records.
+    std::vector<TSlot> slots_;
+    std::size_t usedSlots_ = 0;
+    // The later serials of keys held by more than one record, ascending.
+    std::unordered_map<std::uint32_t, std::vector<std::uint64_t>> moreSerials_;
+    // Serial -> position in records_, kept up to date by the removals.
+    std::vector<std::uint32_t> positions_;
+    // Records by kind: the designed kinds in place, any other in the map.
+    static constexpr std::size_t kKindSlots = 13;
+    int kindCounts_[kKindSlots] = {};
+    std::unordered_map<std::int32_t, int> otherKindCounts_;
     std::uint64_t nextSerial_ = 0;
     // No record before this position has a local kind.
     std::size_t firstLocal_ = SIZE_MAX;

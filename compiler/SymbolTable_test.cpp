@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "iff/crc32.h"
+
 namespace vexmar {
 namespace {
 
@@ -133,6 +137,68 @@ TEST(SymbolTable, SnapshotAndTextMatches) {
     std::vector<std::string> list{"stale"};
     EXPECT_EQ(copy.ListMatches("ET", list), 2);
     EXPECT_EQ(list, (std::vector<std::string>{"beta", "ALPHABET"}));
+}
+
+// The table against a plain list searched from the front: names come and go
+// as a unit's functions do (locals cleared, forward declarations removed,
+// names declared twice), in numbers that make the index grow and wrap.
+TEST(SymbolTable, FindsWhatAPlainSearchFinds) {
+    TSymbolTable t;
+    std::vector<TSymbol> plain;
+    auto keyOf = [](const std::string& name) { return NameHash(Sym(name, 0).Name); };
+    auto plainIndex = [&](const std::string& name) {
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (keyOf(plain[i].Text) == keyOf(name)) return static_cast<int>(i);
+        return -1;
+    };
+    auto add = [&](const std::string& name, std::int32_t kind) {
+        t.Add(Sym(name, kind));
+        plain.push_back(Sym(name, kind));
+    };
+    for (int f = 0; f < 300; ++f) {
+        const std::string n = std::to_string(f);
+        for (const char* local : {"i", "j", "acc", "__ST0", "__ST1"}) add(local + std::string(f % 3 ? "" : n), skLocalVariable);
+        add("F" + n, skUserFunction);
+        if (f % 7 == 0) add("g" + std::to_string(f % 20), skGlobalVariable);  // declared twice from f = 140 on
+        if (f % 11 == 0) {
+            const int at = f % static_cast<int>(plain.size());
+            t.RemoveAt(at);
+            plain.erase(plain.begin() + at);
+        }
+        if (f % 13 == 0) {
+            t.Remove(Sym("F" + std::to_string(f / 2), 0).Name);
+            const int at = plainIndex("F" + std::to_string(f / 2));
+            if (at >= 0) plain.erase(plain.begin() + at);
+        }
+        for (const std::string& probe : std::vector<std::string>{"i", "acc" + n, "F" + n, "f" + std::to_string(f / 2), "G" + std::to_string(f % 20),
+                                        "missing", "__st1"}) {
+            ASSERT_EQ(t.IndexOfName(probe), plainIndex(probe)) << probe << " after function " << f;
+            ASSERT_EQ(t.IndexOf(Sym(probe, 0).Name), plainIndex(probe)) << probe;
+        }
+        t.ClearLocals();
+        std::erase_if(plain, [](const TSymbol& s) { return IsLocalKind(s.Kind); });
+        ASSERT_EQ(t.Count(), static_cast<int>(plain.size()));
+        ASSERT_EQ(t.CountKind(skLocalVariable), 0);
+    }
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        ASSERT_EQ(t.RefAt(static_cast<int>(i)).Text, plain[i].Text);
+        EXPECT_EQ(t.IndexOfName(plain[i].Text), plainIndex(plain[i].Text)) << plain[i].Text;
+    }
+    EXPECT_EQ(t.CountKind(skUserFunction), static_cast<int>(std::count_if(plain.begin(), plain.end(), [](const TSymbol& s) {
+                  return s.Kind == skUserFunction;
+              })));
+}
+
+TEST(SymbolTable, KindsOutsideTheDesignedOnesAreCounted) {
+    TSymbolTable t;
+    for (std::int32_t kind : {-1, 42, 42, static_cast<int>(skStaticVariable)}) t.Add(Sym("k" + std::to_string(t.Count()), kind));
+    EXPECT_EQ(t.CountKind(42), 2);
+    EXPECT_EQ(t.CountKind(-1), 1);
+    t.RemoveAt(1);
+    EXPECT_EQ(t.CountKind(42), 1);
+    t.ClearLocals();
+    EXPECT_EQ(t.CountKind(skStaticVariable), 0);
+    EXPECT_EQ(TSymbolTable(t).CountKind(42), 1);
 }
 
 TEST(FileNames, InternIgnoresCase) {

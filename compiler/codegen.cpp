@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "compiler/comp.h"
@@ -21,9 +22,9 @@ enum TOperatorLevel { olNone = -1, olRelational = 0, olAdditive = 1, olMultiplic
 // The binary operators with the lines each emits once its operands are in v8
 // and v9 (none for `mod`, which is reported as not implemented).
 struct TOperator {
-    const char* Token;  // symbols exactly, words in upper case
+    std::string_view Token;  // symbols exactly, words in upper case
     TOperatorLevel Level;
-    std::array<const char*, 4> Lines;
+    std::array<std::string_view, 4> Lines;
 };
 
 constexpr TOperator kOperators[] = {
@@ -53,13 +54,27 @@ bool IsUpperWord(std::string_view token, std::string_view upper) {
     return true;
 }
 
-const TOperator* FindOperator(const std::string& token) {
+// Whether a token starting with this character may be an operator.
+constexpr std::array<bool, 256> kOperatorStarts = [] {
+    std::array<bool, 256> starts{};
+    for (const TOperator& op : kOperators) {
+        const auto first = static_cast<unsigned char>(op.Token[0]);
+        starts[first] = true;
+        if (first >= 'A' && first <= 'Z') starts[first - 'A' + 'a'] = true;
+    }
+    return starts;
+}();
+
+const TOperator* FindOperator(std::string_view token) {
+    // Most tokens after an operand end it (")", ";", "then"): they are told
+    // apart by their length and first character.
+    if (token.empty() || token.size() > 4 || !kOperatorStarts[static_cast<unsigned char>(token[0])]) return nullptr;
     for (const TOperator& op : kOperators)
         if (IsUpperWord(token, op.Token)) return &op;
     return nullptr;
 }
 
-TOperatorLevel OperatorLevel(const std::string& token) {
+TOperatorLevel OperatorLevel(std::string_view token) {
     const TOperator* op = FindOperator(token);
     return op ? op->Level : olNone;
 }
@@ -69,22 +84,42 @@ std::string Reg(std::int32_t n) {
     return text.append(std::to_string(n));
 }
 
-// A number as text, with an optional letter before it (a register name), as
-// a piece of an emitted line without a string of its own.
+// A number as text, with an optional short prefix (a register's letter, a
+// stack temporary's name), as a piece of an emitted line or a name to look up
+// without a string of its own.
 class TNumberText {
 public:
-    explicit TNumberText(std::int64_t n, char letter = 0) {
-        if (letter) buffer_[size_++] = letter;
-        size_ = static_cast<std::size_t>(std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, n).ptr - buffer_);
+    explicit TNumberText(std::int64_t n) { Put(n); }
+    template <std::size_t N>
+    TNumberText(const char (&prefix)[N], std::int64_t n) : size_(N - 1) {
+        static_assert(N - 1 <= kMaxPrefix);
+        std::memcpy(buffer_, prefix, N - 1);
+        Put(n);
     }
     operator std::string_view() const { return {buffer_, size_}; }
+    std::string String() const { return std::string(buffer_, size_); }
 
 private:
-    char buffer_[24];
+    static constexpr std::size_t kMaxPrefix = 8;
+    void Put(std::int64_t n) {
+        // Registers and most constants have one or two digits.
+        if (n >= 0 && n < 10) {
+            buffer_[size_++] = static_cast<char>('0' + n);
+        } else if (n >= 10 && n < 100) {
+            buffer_[size_++] = static_cast<char>('0' + n / 10);
+            buffer_[size_++] = static_cast<char>('0' + n % 10);
+        } else {
+            size_ = static_cast<std::size_t>(std::to_chars(buffer_ + size_, buffer_ + sizeof buffer_, n).ptr - buffer_);
+        }
+    }
+    char buffer_[kMaxPrefix + 24];
     std::size_t size_ = 0;
 };
 
-TNumberText RegName(std::int32_t n) { return TNumberText(n, 'v'); }
+TNumberText RegName(std::int32_t n) { return TNumberText("v", n); }
+
+// The name of the stack temporary of a depth of expression evaluation.
+TNumberText StackName(int depth) { return TNumberText("__ST", depth); }
 
 bool IsVariableKind(std::int32_t kind) {
     return kind == skGlobalVariable || kind == skExternalVariable || kind == skStaticVariable;
@@ -135,26 +170,7 @@ TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMax
     }
 }
 
-void TCompiler::Emit(std::initializer_list<std::string_view> pieces) {
-    TCodeList& code = Data.CodeLines;
-    TLineOrigins& origins = Data.CodeOrigins;
-    const bool traced = origins.size() == code.size();
-    std::size_t size = 0;
-    for (std::string_view piece : pieces) size += piece.size();
-    // A brace alone on its line opens or closes a level of indentation.
-    char brace = 0;
-    if (size == 1)
-        for (std::string_view piece : pieces)
-            if (!piece.empty()) brace = piece[0];
-    std::string& indent = Indent();
-    if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
-    code.Append(indent, pieces);
-    if (traced) origins.push_back(CurrentOrigin());
-    if (brace == '{') indent += "  ";
-}
-
-void TCompiler::Emit(std::string_view line, int position) {
-    if (position < 0) return Emit({line});
+void TCompiler::EmitAt(std::string_view line, int position) {
     TCodeList& code = Data.CodeLines;
     TLineOrigins& origins = Data.CodeOrigins;
     const bool traced = origins.size() == code.size();
@@ -166,14 +182,29 @@ void TCompiler::Emit(std::string_view line, int position) {
 // ---------------------------------------------------------------------------
 // Expressions
 
+// The expression routines pass the token after what they compiled on to
+// their callers as its operator level, so that each token is looked at once
+// at each place of the grammar, not once per level.
+
+int TCompiler::PeekLevel() { return OperatorLevel(PeekToken()); }
+
+TCompiler::TPeeked TCompiler::Peeked() {
+    const std::string_view text = PeekToken();
+    return {text, TokenKind()};
+}
+
 // expression = ["not"] simple-expression { ("=" | "<" | ">" | "<>" | "aint") simple-expression }
 void TCompiler::ParseExpression() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
-    const bool negate = IsUpperWord(PeekToken(), "NOT");
-    if (negate) NextToken();
-    SimpleExpression();
-    while (OperatorLevel(PeekToken()) == olRelational) BinaryOperator(olRelational);
+    TPeeked first = Peeked();
+    const bool negate = IsUpperWord(first.Text, "NOT");
+    if (negate) {
+        NextView();
+        first = Peeked();
+    }
+    int level = SimpleExpression(first);
+    while (level == olRelational) level = BinaryOperator(olRelational);
     if (negate) {
         Emit("opc v8 0 0;");
         Emit("movv v8 v1;");
@@ -181,83 +212,102 @@ void TCompiler::ParseExpression() {
 }
 
 // simple-expression = signed-term { ("+" | "-" | "or" | "xor") signed-term }
-void TCompiler::SimpleExpression() {
-    SignedTerm();
-    while (OperatorLevel(PeekToken()) == olAdditive) BinaryOperator(olAdditive);
+int TCompiler::SimpleExpression(TPeeked first) {
+    int level = SignedTerm(first);
+    while (level == olAdditive) level = BinaryOperator(olAdditive);
+    return level;
 }
 
-// An operand with an optional sign; "-" negates the operand once it is compiled.
-void TCompiler::SignedOperand(void (TCompiler::*operand)()) {
-    const std::string sign = PeekToken();
-    const bool negate = sign == "-";
-    if (negate || sign == "+") NextToken();
-    (this->*operand)();
-    if (negate) {
-        Emit("movc v9 0;");
-        Emit("subv v8 v9 v8;");
-    }
+// An optional sign before an operand; true for "-", which negates the operand
+// once it is compiled. `first` becomes the operand's first token.
+bool TCompiler::ReadSign(TPeeked& first) {
+    const bool negate = first.Text == "-";
+    if (!negate && first.Text != "+") return false;
+    NextView();
+    first = Peeked();
+    return negate;
+}
+
+void TCompiler::EmitNegation() {
+    Emit("movc v9 0;");
+    Emit("subv v8 v9 v8;");
 }
 
 // signed-term = ["+" | "-"] term
-void TCompiler::SignedTerm() { SignedOperand(&TCompiler::Term); }
+int TCompiler::SignedTerm(TPeeked first) {
+    const bool negate = ReadSign(first);
+    const int level = Term(first);
+    if (negate) EmitNegation();
+    return level;
+}
 
 // term = signed-factor { ("*" | "/" | "and" | "mod") signed-factor }
-void TCompiler::Term() {
-    SignedFactor();
-    while (OperatorLevel(PeekToken()) == olMultiplicative) BinaryOperator(olMultiplicative);
+int TCompiler::Term(TPeeked first) {
+    SignedFactor(first);
+    int level = PeekLevel();
+    while (level == olMultiplicative) level = BinaryOperator(olMultiplicative);
+    return level;
 }
 
 // signed-factor = ["+" | "-"] factor
-void TCompiler::SignedFactor() { SignedOperand(&TCompiler::Factor); }
+void TCompiler::SignedFactor(TPeeked first) {
+    const bool negate = ReadSign(first);
+    Factor(first.Kind);
+    if (negate) EmitNegation();
+}
 
-void TCompiler::BinaryOperator(int level) {
-    const TOperator* op = FindOperator(NextToken());
+int TCompiler::BinaryOperator(int level) {
+    const TOperator* op = FindOperator(NextView());
     Push();
+    const TPeeked first = Peeked();
+    int next = olNone;
     if (level == olRelational)
-        SimpleExpression();
+        next = SimpleExpression(first);
     else if (level == olAdditive)
-        SignedTerm();
+        next = SignedTerm(first);
     else
-        SignedFactor();
+        SignedFactor(first);
+    // An error below skips to the next ";": the level is then read again.
+    const std::int32_t at = scanner_->Position();
     Emit("movv v9 v8;");
     Pop();
-    if (!op || !op->Lines[0]) {
+    if (!op || op->Lines[0].empty()) {
         Error("mod not implemented!");
-        return;
+        return PeekLevel();
     }
-    for (const char* line : op->Lines)
-        if (line) Emit(line);
+    for (std::string_view line : op->Lines)
+        if (!line.empty()) Emit(line);
+    return level == olMultiplicative || scanner_->Position() != at ? PeekLevel() : next;
 }
 
 void TCompiler::Push() {
-    const std::string name = "__ST" + std::to_string(StackDepth);
+    const TNumberText name = StackName(StackDepth);
     const TSymbol* known = Symbols().Find(name);
     const std::int32_t reg = known ? known->Register : DeclareVariable(name, skStackTemporary).Register;
-    if (WantsMessage(2)) Message(2, "push " + name);
-    Emit({"movv ", RegName(reg), " v8;"});
+    if (WantsMessage(2)) Message(2, "push " + name.String());
+    Emit("movv ", RegName(reg), " v8;");
     ++StackDepth;
 }
 
 void TCompiler::Pop() {
     --StackDepth;
-    const std::string name = "__ST" + std::to_string(StackDepth);
-    if (WantsMessage(2)) Message(2, "pop " + name);
+    const TNumberText name = StackName(StackDepth);
+    if (WantsMessage(2)) Message(2, "pop " + name.String());
     const TSymbol* temporary = Symbols().Find(name);
     if (!temporary)
-        Error("stack over/under-flow (" + name + ")");
+        Error("stack over/under-flow (" + name.String() + ")");
     else
-        Emit({"movv v8 ", RegName(temporary->Register), ";"});
+        Emit("movv v8 ", RegName(temporary->Register), ";");
 }
 
 // factor = "(" expression ")" | number | symbol-reference
-void TCompiler::Factor() {
-    const TTokenKind kind = PeekKind();
+void TCompiler::Factor(TTokenKind kind) {
     if (kind == tkOpenParen) {
-        NextToken();
+        NextView();
         ParseExpression();
         Expect(")", true);
     } else if (kind == tkNumber) {
-        Emit({"movc v8 ", TNumberText(ToInteger(NextToken())), ";"});
+        Emit("movc v8 ", TNumberText(ToInteger(NextView())), ";");
     } else {
         SymbolReference();
     }
@@ -265,7 +315,7 @@ void TCompiler::Factor() {
 
 // symbol-reference = variable | constant | objective | object | wcp-call | user-call | string-file-reference
 void TCompiler::SymbolReference() {
-    const std::string name = NextToken();
+    const std::string_view name = NextView();
     // Read in place; a call may add symbols, so it gets a copy.
     const TSymbol* found = Symbols().Find(name);
     if (!found) {
@@ -275,12 +325,12 @@ void TCompiler::SymbolReference() {
     switch (found->Kind) {
         case skGlobalVariable:
         case skExternalVariable:
-        case skStaticVariable: Emit({"movv v8 ", found->Text, ";"}); break;
+        case skStaticVariable: Emit("movv v8 ", found->Text, ";"); break;
         case skLocalVariable:
-        case skParameter: Emit({"movv v8 ", RegName(found->Register), ";"}); break;
+        case skParameter: Emit("movv v8 ", RegName(found->Register), ";"); break;
         case skGlobalConstant:
         case skLocalConstant:
-        case skObjective: Emit({"movc v8 ", TNumberText(ToInteger(found->Text)), ";"}); break;
+        case skObjective: Emit("movc v8 ", TNumberText(ToInteger(found->Text)), ";"); break;
         case skWcpFunction:
             WcpCall(TSymbol(*found));
             Emit("movv v8 v0;");
@@ -289,10 +339,10 @@ void TCompiler::SymbolReference() {
             UserCall(TSymbol(*found));
             Emit("movv v8 v0;");
             break;
-        case skObject: Emit({"movc v8 ", found->Text, ";"}); break;
+        case skObject: Emit("movc v8 ", found->Text, ";"); break;
         case skStringFile: {
             const std::int32_t number = ParseStringReference(TSymbol(*found));
-            Emit({"movc v8 ", TNumberText(number), ";"});
+            Emit("movc v8 ", TNumberText(number), ";");
             break;
         }
         default: break;  // a stack temporary yields nothing
@@ -320,8 +370,8 @@ void TCompiler::WcpCall(const TSymbol& function) {
         for (int i = 0; i < function.ParamCount && !AtEnd(); ++i) {
             if (i > 0) Expect(",", true);
             if (PeekToken() == "@") {
-                NextToken();
-                const std::string name = NextToken();
+                NextView();
+                const std::string_view name = NextView();
                 TSymbol target;
                 if (!Symbols().Lookup(name, target)) {
                     target = NewSymbol(name, skUserFunction);
@@ -341,7 +391,7 @@ void TCompiler::WcpCall(const TSymbol& function) {
                     }
                 }
                 const int reg = 15 - a + r;
-                Emit({"movv ", RegName(reg), " v8;"});
+                Emit("movv ", RegName(reg), " v8;");
                 placed.push_back(reg);
                 line.append(" ").append(Reg(reg));
             }
@@ -351,7 +401,7 @@ void TCompiler::WcpCall(const TSymbol& function) {
         }
         Expect(")", true);
     }
-    Emit(line + ";");
+    Emit(line, ";");
 }
 
 // user-call = name ["(" expression { [","] expression } ")"]
@@ -362,41 +412,42 @@ void TCompiler::UserCall(const TSymbol& function) {
         for (int i = 0; i < function.ParamCount && !AtEnd(); ++i) {
             ParseExpression();
             Emit("push v8;");
-            if (PeekKind() == tkComma) NextToken();
+            if (PeekKind() == tkComma) NextView();
         }
         Expect(")", true);
     }
-    Emit("call " + function.Text + " " + std::to_string(function.ParamCount) + ";");
+    Emit("call ", function.Text, " ", TNumberText(function.ParamCount), ";");
 }
 
 // ---------------------------------------------------------------------------
 // Statements
 
 // statement = ";" | if | while | until | for | inc | dec | break | directive | assignment | wcp-call | user-call
-void TCompiler::CompileStatement() {
-    const std::string token = PeekToken();
-    if (PeekKind() == tkSemicolon) {
-        NextToken();
+void TCompiler::CompileStatement() { CompileStatement(Peeked()); }
+
+void TCompiler::CompileStatement(TPeeked first) {
+    const std::string_view token = first.Text;
+    if (first.Kind == tkSemicolon) {
+        NextView();
         if (WantsMessage(2)) Message(2, "NULL statement");
         return;
     }
-    const std::string word = UpperCase(token);
-    if (word == "IF") return IfStatement();
-    if (word == "WHILE") return WhileStatement(false);
-    if (word == "UNTIL") return WhileStatement(true);
-    if (word == "FOR") return ForStatement();
-    if (word == "INC") return IncDecStatement(false);
-    if (word == "DEC") return IncDecStatement(true);
-    if (word == "BREAK") return BreakStatement();
+    if (IsUpperWord(token, "IF")) return IfStatement();
+    if (IsUpperWord(token, "WHILE")) return WhileStatement(false);
+    if (IsUpperWord(token, "UNTIL")) return WhileStatement(true);
+    if (IsUpperWord(token, "FOR")) return ForStatement();
+    if (IsUpperWord(token, "INC")) return IncDecStatement(false);
+    if (IsUpperWord(token, "DEC")) return IncDecStatement(true);
+    if (IsUpperWord(token, "BREAK")) return BreakStatement();
     if (token == "#" && DirectivePoint()) return;
-    if (word == "RESULT" && Symbols().IndexOf(word) < 0) DeclareVariable(token, skLocalVariable);
-    TSymbol s;
-    if (!Symbols().Lookup(word, s)) {
-        NextToken();
-        Mismatch("<statement>", word);
+    if (IsUpperWord(token, "RESULT") && Symbols().IndexOf("RESULT") < 0) DeclareVariable(token, skLocalVariable);
+    const TSymbol* s = Symbols().Find(token);
+    if (!s) {
+        NextView();
+        Mismatch("<statement>", UpperCase(token));
         return;
     }
-    switch (s.Kind) {
+    switch (s->Kind) {
         case skGlobalVariable:
         case skLocalVariable:
         case skExternalVariable:
@@ -404,20 +455,20 @@ void TCompiler::CompileStatement() {
         case skParameter: Assignment(); break;
         case skGlobalConstant:
         case skLocalConstant:
-            NextToken();
+            NextView();
             Error("cannot assign to constant");
             break;
         case skWcpFunction:
-            NextToken();
-            WcpCall(s);
+            NextView();
+            WcpCall(TSymbol(*s));
             break;
         case skUserFunction:
-            NextToken();
-            UserCall(s);
+            NextView();
+            UserCall(TSymbol(*s));
             break;
         default:
-            NextToken();
-            Error("FATAL - symbol \"" + token + "\" has unknown symbol type (" + std::to_string(s.Kind) +
+            NextView();
+            Error("FATAL - symbol \"" + std::string(token) + "\" has unknown symbol type (" + std::to_string(s->Kind) +
                   "). Don't know what do do with it. - This should never happen!");
             break;
     }
@@ -426,19 +477,21 @@ void TCompiler::CompileStatement() {
 // assignment = name ":=" expression
 void TCompiler::Assignment() {
     if (WantsMessage(2)) Message(2, "doing assignment...");
-    const std::string name = NextToken();
-    TSymbol s;
-    const bool known = Symbols().Lookup(name, s);
-    if (!known) Error("couln't find symbol \"" + UpperCase(name) + "\"");
+    const std::string_view name = NextView();
+    // Found again by its position once the expression is compiled: that may
+    // add temporaries, which moves the records but never removes one.
+    const int index = Symbols().IndexOfName(name);
+    if (index < 0) Error("couln't find symbol \"" + UpperCase(name) + "\"");
     Expect(":=", true);
     ParseExpression();
-    if (!known) return;
+    if (index < 0) return;
+    const TSymbol& s = Symbols().RefAt(index);
     if (IsVariableKind(s.Kind))
-        Emit({"movv ", s.Text, " v8;"});
+        Emit("movv ", s.Text, " v8;");
     else if (IsRegisterKind(s.Kind) || s.Kind == skStackTemporary)
-        Emit({"movv ", RegName(s.Register), " v8;"});
+        Emit("movv ", RegName(s.Register), " v8;");
     else
-        Error("FATAL - symbol \"" + name + "\" has unknown symbol type (" + std::to_string(s.Kind) +
+        Error("FATAL - symbol \"" + std::string(name) + "\" has unknown symbol type (" + std::to_string(s.Kind) +
               "). Don't know how to store it. - This should never happen!");
 }
 
@@ -446,11 +499,12 @@ void TCompiler::Assignment() {
 void TCompiler::CompileStatementOrBlock() {
     TNesting nesting(*this);
     if (nesting.TooDeep()) return;
-    if (PeekKind() == tkBegin) {
+    const TPeeked first = Peeked();
+    if (first.Kind == tkBegin) {
         CompileBlock();
     } else {
         Emit("{");
-        CompileStatement();
+        CompileStatement(first);
         Emit("}");
     }
 }
@@ -460,13 +514,13 @@ void TCompiler::CompileBlock() {
     Emit("{");
     Expect("begin", false);
     for (;;) {
-        const TTokenKind kind = PeekKind();
-        if (kind == tkEnd || kind == tkEndOfText) break;
+        const TPeeked first = Peeked();
+        if (first.Kind == tkEnd || first.Kind == tkEndOfText) break;
         const std::int32_t before = scanner_->Position();
-        if (PeekToken() == "#" && DirectivePoint()) continue;
-        CompileStatement();
+        if (first.Text == "#" && DirectivePoint()) continue;
+        CompileStatement(first);
         if (PeekKind() != tkEnd) Expect(";", true);
-        if (scanner_->Position() == before) NextToken();  // never stand still
+        if (scanner_->Position() == before) NextView();  // never stand still
     }
     Expect("end", false);
     Emit("}");
@@ -474,7 +528,7 @@ void TCompiler::CompileBlock() {
 
 // if = "if" "(" expression ")" "then" statement-or-block ["else" statement-or-block]
 void TCompiler::IfStatement() {
-    NextToken();  // if
+    NextView();  // if
     Expect("(", true);
     ParseExpression();
     Expect(")", true);
@@ -482,7 +536,7 @@ void TCompiler::IfStatement() {
     Emit("if v8");
     CompileStatementOrBlock();
     if (IsUpperWord(PeekToken(), "ELSE")) {
-        NextToken();
+        NextView();
         Emit("else");
         CompileStatementOrBlock();
     }
@@ -492,10 +546,12 @@ std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
     const std::int32_t line = CurrentLine();
     // Further loops made on the same line get "_k" so that labels stay unique.
     const int k = (*loopLabels_)[line]++;
-    char base[16];
-    std::snprintf(base, sizeof base, "%03d", static_cast<int>(line));
+    // The line with at least three digits.
+    const TNumberText number(line);
+    std::string base = number.String();
+    if (base.size() < 3) base.insert(line < 0 ? 1 : 0, 3 - base.size(), '0');
     std::string suffix;
-    if (k != 0) suffix.append("_").append(std::to_string(k));
+    if (k != 0) suffix.append("_").append(TNumberText(k));
     std::string start = "\"", end = "\"";
     start.append(base).append(1, startLetter).append(suffix).append("\"");
     end.append(base).append("e").append(suffix).append("\"");
@@ -505,17 +561,17 @@ std::pair<std::string, std::string> TCompiler::LoopLabels(char startLetter) {
 // while = ("while" | "until") "(" expression ")" "do" statement-or-block
 void TCompiler::WhileStatement(bool isUntil) {
     if (WantsMessage(2)) Message(2, "doing while/until loop...");
-    NextToken();  // while / until
+    NextView();  // while / until
     Expect("(", true);
     const auto [start, end] = LoopLabels('w');
-    Emit("label " + start + ";");
+    Emit("label ", start, ";");
     ParseExpression();
     Expect(")", true);
     Expect("do", false);
     Emit("if v8");
     if (isUntil) {
         Emit("{");
-        Emit("goto " + end + ";");
+        Emit("goto ", end, ";");
         Emit("}");
         Emit("else");
     }
@@ -525,91 +581,99 @@ void TCompiler::WhileStatement(bool isUntil) {
     if (!isUntil) {
         Emit("else");
         Emit("{");
-        Emit("goto " + end + ";");
+        Emit("goto ", end, ";");
         Emit("}");
     }
-    Emit("goto " + start + ";");
-    Emit("label " + end + ";");
+    Emit("goto ", start, ";");
+    Emit("label ", end, ";");
 }
 
 // for = "for" assignment "to" expression "do" statement-or-block
 void TCompiler::ForStatement() {
     if (WantsMessage(2)) Message(2, "doing for loop...");
     Expect("for", false);
-    const std::string name = PeekToken();
-    TSymbol counter;
-    if (!Symbols().Lookup(name, counter))
+    const std::string_view name = PeekToken();
+    const TSymbol* counter = Symbols().Find(name);
+    const std::int32_t counterRegister = counter ? counter->Register : 0;
+    if (!counter)
         Mismatch("<symbol>", name);
-    else if (!IsRegisterKind(counter.Kind))
+    else if (!IsRegisterKind(counter->Kind))
         Error("for loop variable must be a local variable or parameter");
     Assignment();
     Expect("to", false);
     if (WantsMessage(2)) Message(2, "push final value for the loop counter onto the stack");
     ParseExpression();
     Push();
-    TSymbol final;
-    Symbols().Lookup("__ST" + std::to_string(StackDepth - 1), final);
+    const TSymbol* final = Symbols().Find(StackName(StackDepth - 1));
+    const std::int32_t finalRegister = final ? final->Register : 0;
     Expect("do", false);
     const auto [start, end] = LoopLabels('f');
-    const std::string r = Reg(counter.Register);
-    Emit("label " + start + ";");
-    Emit("opv " + r + " 4 " + Reg(final.Register) + ";");
+    const TNumberText r = RegName(counterRegister);
+    Emit("label ", start, ";");
+    Emit("opv ", r, " 4 ", RegName(finalRegister), ";");
     Emit("if v1");
     Emit("{");
-    Emit("goto " + end + ";");
+    Emit("goto ", end, ";");
     Emit("}");
     Emit("else");
     BreakTargets.push_back(end);
     CompileStatementOrBlock();
     BreakTargets.pop_back();
-    Emit("addc " + r + " " + r + " 1;");
-    Emit("goto " + start + ";");
-    Emit("label " + end + ";");
+    Emit("addc ", r, " ", r, " 1;");
+    Emit("goto ", start, ";");
+    Emit("label ", end, ";");
 }
 
 // inc = ("inc" | "dec") "(" name ["," expression] ")"
 void TCompiler::IncDecStatement(bool isDec) {
-    NextToken();  // inc / dec
+    NextView();  // inc / dec
     Expect("(", true);
-    const std::string name = NextToken();
-    TSymbol s;
-    bool valid = Symbols().Lookup(name, s);
+    const std::string_view name = NextView();
+    // Found again by its position after the expression, like an assignment's target.
+    const int index = Symbols().IndexOfName(name);
+    bool valid = index >= 0;
+    const std::int32_t kind = valid ? Symbols().RefAt(index).Kind : 0;
     if (!valid) {
         Mismatch("<Identifier>", name);
-    } else if (s.Kind == skGlobalConstant || s.Kind == skLocalConstant) {
+    } else if (kind == skGlobalConstant || kind == skLocalConstant) {
         Error("cannot modify a constant");
         valid = false;
-    } else if (s.Kind == skStackTemporary) {
-        Error("FATAL: trying to access the stack (" + name + ")");
+    } else if (kind == skStackTemporary) {
+        Error("FATAL: trying to access the stack (" + std::string(name) + ")");
         valid = false;
-    } else if (s.Kind == skUserFunction || s.Kind == skWcpFunction) {
+    } else if (kind == skUserFunction || kind == skWcpFunction) {
         Error("I don't think you want to assign a value to a function?");
         valid = false;
-    } else if (!IsVariableKind(s.Kind) && !IsRegisterKind(s.Kind)) {
+    } else if (!IsVariableKind(kind) && !IsRegisterKind(kind)) {
         Error("cannot modify a symbol of this type");
         valid = false;
     }
     if (PeekKind() == tkComma) {
-        NextToken();
+        NextView();
         ParseExpression();
     } else {
         Emit("movc v8 1;");
     }
     if (valid) {
-        const std::string op = isDec ? "subv " : "addv ";
-        const std::string target = IsVariableKind(s.Kind) ? s.Text : Reg(s.Register);
-        Emit(op + target + " " + target + " v8;");
+        const TSymbol& s = Symbols().RefAt(index);
+        const std::string_view op = isDec ? "subv " : "addv ";
+        if (IsVariableKind(s.Kind)) {
+            Emit(op, s.Text, " ", s.Text, " v8;");
+        } else {
+            const TNumberText target = RegName(s.Register);
+            Emit(op, target, " ", target, " v8;");
+        }
     }
     Expect(")", true);
 }
 
 // break = "break" ";"
 void TCompiler::BreakStatement() {
-    NextToken();  // break
+    NextView();  // break
     if (BreakTargets.empty())
         Error("break is not allowed here");
     else
-        Emit("goto " + BreakTargets.back() + ";");
+        Emit("goto ", BreakTargets.back(), ";");
     Expect(";", true);
 }
 
@@ -618,7 +682,7 @@ void TCompiler::BreakStatement() {
 
 // function-body = { var-section | const-section } block
 void TCompiler::CompileFunctionBody() {
-    Message(1, "doing user function..." + CurrentFunction);
+    if (WantsMessage(1)) Message(1, "doing user function..." + CurrentFunction);
     for (TTokenKind kind = PeekKind(); kind == tkVar || kind == tkConst; kind = PeekKind()) {
         if (kind == tkVar)
             CompileVariables(skLocalVariable);
@@ -635,18 +699,21 @@ void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
     const int registers = Symbols().CountKind(skLocalVariable) + Symbols().CountKind(skStackTemporary);
     // Symbol comments first, then "alloc", then the initial values; each
     // group lists the last declared symbol first.
-    TStringList comments, initials;
-    for (int i = Symbols().FirstLocalIndex(); i < Symbols().Count(); ++i) {
+    TCodeList& prologue = prologue_;
+    prologue.clear();
+    const int first = Symbols().FirstLocalIndex();
+    for (int i = Symbols().Count() - 1; i >= first; --i) {
         const TSymbol& s = Symbols().RefAt(i);
-        if (s.Kind != skLocalVariable && s.Kind != skParameter && s.Kind != skStackTemporary) continue;
-        comments.push_back("  //symbol: " + s.Name + ", reg: " + std::to_string(s.Register));
-        if (s.Kind == skLocalVariable && s.Value != kUninitialized)
-            initials.push_back("  movc " + Reg(s.Register) + " " + std::to_string(s.Value) + ";");
+        if (s.Kind == skLocalVariable || s.Kind == skParameter || s.Kind == skStackTemporary)
+            prologue.Append("  //symbol: ", {s.Name, ", reg: ", TNumberText(s.Register)});
     }
-    TStringList prologue(comments.rbegin(), comments.rend());
     if (registers > 0) {
-        prologue.push_back("  alloc " + std::to_string(registers) + ";");
-        prologue.insert(prologue.end(), initials.rbegin(), initials.rend());
+        prologue.Append("  alloc ", {TNumberText(registers), ";"});
+        for (int i = Symbols().Count() - 1; i >= first; --i) {
+            const TSymbol& s = Symbols().RefAt(i);
+            if (s.Kind == skLocalVariable && s.Value != kUninitialized)
+                prologue.Append("  movc ", {RegName(s.Register), " ", TNumberText(s.Value), ";"});
+        }
     }
     const auto at = static_cast<std::ptrdiff_t>(std::min(bodyStart, code.size()));
     if (Data.CodeOrigins.size() == code.size())
@@ -654,13 +721,16 @@ void TCompiler::InsertFunctionPrologue(std::size_t bodyStart) {
     code.insert(static_cast<std::size_t>(at), prologue);
 
     const TSymbol* result = Symbols().Find("RESULT");
-    if (result && result->Kind == skLocalVariable && !code.empty())
-        Emit("  return " + Reg(result->Register) + ";", static_cast<int>(code.size() - 1));
+    if (result && result->Kind == skLocalVariable && !code.empty()) {
+        std::string line = "  return ";
+        line.append(RegName(result->Register)).append(";");
+        EmitAt(line, static_cast<int>(code.size() - 1));
+    }
     if (bodyStart >= 1 && code.size() == bodyStart + 1) {
         Warning("Empty function body (" + CurrentFunction + ")");
-        Emit("  movc v8 0;", static_cast<int>(code.size() - 1));
+        EmitAt("  movc v8 0;", static_cast<int>(code.size() - 1));
     }
-    Message(1, "function used " + std::to_string(registers) + " registers");
+    if (WantsMessage(1)) Message(1, "function used " + std::to_string(registers) + " registers");
 }
 
 }  // namespace vexmar

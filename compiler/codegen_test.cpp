@@ -154,6 +154,34 @@ TEST(CodeGen, ErrorsNameTheMistake) {
     }
 }
 
+// A compiler that recovers skips to the next ";" from an error inside an
+// operand; the operators around it then see that ";", not the token they saw
+// before the error.
+TEST(CodeGen, ARecoveringCompilerGoesOnAfterTheErrorsSemicolon) {
+    struct Case {
+        const char* source;
+        Lines expected;
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"x := a mod b + 1; x := 2;",
+         {"movv v8 v25;", "movv v27 v8;", "movv v8 v26;", "movv v9 v8;", "movv v8 v27;", "movv v24 v8;", "movc v8 2;",
+          "movv v24 v8;"},
+         {"mod not implemented!"}},
+        {"x := 1 + a mod b * 2 = 3; x := 4;",
+         {"movc v8 1;", "movv v27 v8;", "movv v8 v25;", "movv v28 v8;", "movv v8 v26;", "movv v9 v8;", "movv v8 v28;",
+          "movv v9 v8;", "movv v8 v27;", "addv v8 v8 v9;", "movv v24 v8;", "movc v8 4;", "movv v24 v8;"},
+         {"mod not implemented!"}},
+        {"x := (a mod b) - 1; x := 5;",
+         {"movv v8 v25;", "movv v27 v8;", "movv v8 v26;", "movv v9 v8;", "movv v8 v27;", "movv v24 v8;"},
+         {"mod not implemented!", "expected \")\" but found \";\""}},
+    };
+    for (const Case& c : cases) {
+        Body b(c.source, false);
+        EXPECT_EQ(b.Code(), Indented(c.expected)) << c.source;
+        EXPECT_EQ(b.t.Errors(), c.errors) << c.source;
+    }
+}
+
 TEST(CodeGen, ErrorMessageCarriesUnitAndLine) {
     Body b("x := 1;\n\nx := zz;");
     EXPECT_EQ(b.error, "expected \"<symbol>\" but found \"zz\"");

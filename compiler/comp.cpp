@@ -270,7 +270,7 @@ void TCompiler::SkipToSemicolon() {
             const TTokenKind kind = PeekKind();
             if (kind == tkSemicolon || kind == tkEndOfText) return;
             const std::int32_t before = scanner_->Position();
-            NextToken();
+            NextView();
             if (scanner_->Position() == before) return;  // a scanner that cannot move on
         }
     } catch (const EScanError& e) {
@@ -313,14 +313,9 @@ bool TCompiler::NextIsWcp() {
     return scanner_->TokenKind() == tkWcp;
 }
 
-TTokenKind TCompiler::PeekKind() {
-    scanner_->Peek(0, peeked_);
-    return scanner_->TokenKind();
-}
-
-void TCompiler::Expect(const std::string& text, bool exact, TSourceLocation where) {
-    const std::string token = NextToken();
-    if (exact ? token != text : UpperCase(token) != UpperCase(text)) Mismatch(text, token, where);
+void TCompiler::Expect(std::string_view text, bool exact, TSourceLocation where) {
+    const std::string_view token = NextView();
+    if (exact ? token != text : !SameText(token, text)) Mismatch(text, token, where);
 }
 
 std::string TCompiler::DeclaredName(TSourceLocation where) {
@@ -331,26 +326,33 @@ std::string TCompiler::DeclaredName(TSourceLocation where) {
 
 // Declared names stand unquoted in the generated text, where only an
 // identifier reads back as a name.
-void TCompiler::CheckDeclaredName(const std::string& name, TSourceLocation where) {
+void TCompiler::CheckDeclaredName(std::string_view name, TSourceLocation where) {
     if (TokenKind() != tkIdentifier) Mismatch("<Identifier>", name, where);
 }
 
 void TCompiler::ExpectSemicolon(TSourceLocation where) {
-    const std::string token = NextToken();
+    const std::string_view token = NextView();
     if (TokenKind() != tkSemicolon) Mismatch(";", token, where);
 }
 
 void TCompiler::ExpectComma(TSourceLocation where) {
-    const std::string token = NextToken();
+    const std::string_view token = NextView();
     if (TokenKind() != tkComma) Mismatch(",", token, where);
 }
 
-void TCompiler::Mismatch(const std::string& expected, const std::string& found,
+void TCompiler::Mismatch(std::string_view expected, std::string_view found,
                          TSourceLocation where) {
-    Error("expected \"" + expected + "\" but found \"" + Trim(found) + "\"", kCurrentLine, where);
+    Error("expected \"" + std::string(expected) + "\" but found \"" + Trim(found) + "\"", kCurrentLine, where);
 }
 
-std::int32_t TCompiler::ToInteger(const std::string& text) {
+std::int32_t TCompiler::ToInteger(std::string_view text) {
+    // Most numbers are a few decimal digits, which always convert.
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        std::int32_t value = 0;
+        for (const char c : text) value = value * 10 + (c - '0');
+        return value;
+    }
     try {
         return StrToIntEx(text);
     } catch (const EConvertError& e) {
@@ -383,12 +385,10 @@ std::string TCompiler::ParseConstant(TConstantMode mode) {
 // Symbols
 
 void TCompiler::AddSymbol(const TSymbol& symbol) {
-    const bool redeclared = Symbols().IndexOf(symbol.Name) >= 0;
-    Symbols().Add(symbol);
-    if (redeclared) Error("identifier \"" + symbol.Name + "\" redeclared");
+    if (Symbols().Add(symbol)) Error("identifier \"" + symbol.Name + "\" redeclared");
 }
 
-TSymbol TCompiler::NewSymbol(const std::string& name, std::int32_t kind) const {
+TSymbol TCompiler::NewSymbol(std::string_view name, std::int32_t kind) const {
     TSymbol s;
     s.Name = UpperCase(name);
     s.Text = name;
@@ -398,14 +398,16 @@ TSymbol TCompiler::NewSymbol(const std::string& name, std::int32_t kind) const {
     return s;
 }
 
-TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
+TSymbol TCompiler::DeclareVariable(std::string_view name, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
-    const std::string crc = HexText(NameHash(name), 8);
+    // The messages are made only when they are passed on: temporaries and
+    // locals are declared in every function.
+    auto crc = [name] { return HexText(NameHash(name), 8); };
     switch (kind) {
         case skGlobalVariable:
-            Message(2, "adding global variable: " + name + ", CRC: " + crc);
-            Data.FlagList.push_back(name);
-            Data.NameList.push_back(name);
+            if (WantsMessage(2)) Message(2, "adding global variable: " + s.Text + ", CRC: " + crc());
+            Data.FlagList.push_back(s.Text);
+            Data.NameList.push_back(s.Text);
             break;
         case skLocalVariable:
         case skStackTemporary: {
@@ -414,24 +416,28 @@ TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
             const bool clearOfTemporaries = kind == skStackTemporary || s.Name == "RESULT";
             s.Register = 24 + Symbols().CountKind(skLocalVariable) +
                          (clearOfTemporaries ? Symbols().CountKind(skStackTemporary) : 0);
-            Message(2, std::string(kind == skLocalVariable ? "adding local variable: "
-                                                           : "adding stack variable: ") +
-                           name + " [reg: " + std::to_string(s.Register) + "]");
+            if (WantsMessage(2))
+                Message(2, std::string(kind == skLocalVariable ? "adding local variable: "
+                                                               : "adding stack variable: ") +
+                               s.Text + " [reg: " + std::to_string(s.Register) + "]");
             if (s.Register > 31) Error("Expression too complex");
             break;
         }
         case skExternalVariable:
-            Message(1, "adding external variable: " + name + ", CRC: " + crc);
+            Message(1, "adding external variable: " + s.Text + ", CRC: " + crc());
             Message(1, "   don't forget to declare it in series!");
             break;
-        case skStaticVariable:
-            s.Text = "__" + CurrentFunction + "_" + name;
-            Message(2, "adding static variable: Symbol:" + name + ", Name: " + s.Name + ", CRC: " + crc);
+        case skStaticVariable: {
+            const std::string written = s.Text;
+            s.Text = "__" + CurrentFunction + "_" + written;
+            if (WantsMessage(2))
+                Message(2, "adding static variable: Symbol:" + written + ", Name: " + s.Name + ", CRC: " + crc());
             Data.FlagList.push_back(s.Text);
             Data.NameList.push_back(s.Text);
             break;
+        }
         default:
-            Error("FATAL - variable \"" + name + "\" has unknown scope (" + std::to_string(kind) +
+            Error("FATAL - variable \"" + s.Text + "\" has unknown scope (" + std::to_string(kind) +
                   "). Don't know what do do with it. - This should never happen!");
             break;
     }
@@ -439,23 +445,24 @@ TSymbol TCompiler::DeclareVariable(const std::string& name, std::int32_t kind) {
     return s;
 }
 
-void TCompiler::DeclareParameter(const std::string& name) {
+void TCompiler::DeclareParameter(std::string_view name) {
     TSymbol s;
     s.Name = UpperCase(name);
     s.Text = name;
     s.Kind = skParameter;
     s.Register = 16 + Symbols().CountKind(skParameter);
-    Message(3, "adding pass variable: " + name + " [reg: " + std::to_string(s.Register) + "]");
+    if (WantsMessage(3))
+        Message(3, "adding pass variable: " + s.Text + " [reg: " + std::to_string(s.Register) + "]");
     AddSymbol(s);
 }
 
 void TCompiler::DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind) {
     TSymbol s = NewSymbol(name, kind);
     s.Text = value;
-    if (kind == skGlobalConstant)
-        Message(3, "adding global const " + name + " with value " + value);
-    else
-        Message(2, "adding local const " + name + " with value " + value);
+    const int level = kind == skGlobalConstant ? 3 : 2;
+    if (WantsMessage(level))
+        Message(level, (kind == skGlobalConstant ? "adding global const " : "adding local const ") + name +
+                           " with value " + value);
     AddSymbol(s);
 }
 
@@ -466,7 +473,7 @@ void TCompiler::DeclareConstant(const std::string& name, const std::string& valu
 void TCompiler::CompileDeclarations() {
     while (!AtEnd()) {
         const std::int32_t before = scanner_->Position();
-        const std::string token = PeekToken();
+        const std::string_view token = PeekToken();
         const TTokenKind kind = PeekKind();
         const bool sectorOrProject = UnitKind == ukSector || UnitKind == ukProject;
         switch (kind) {
@@ -490,34 +497,34 @@ void TCompiler::CompileDeclarations() {
                 CompileObjective();
                 break;
             case tkProperty:
-                NextToken();
+                NextView();
                 Error("Property not supported!");
                 break;
             default:
                 if (token == "ENUM") {
-                    NextToken();
-                    NextToken();
+                    NextView();
+                    NextView();
                 } else if (token == "#") {
                     CompileDirective();
                 } else {
-                    NextToken();
+                    NextView();
                     Mismatch("<Declaration>", token);
                 }
                 break;
         }
-        if (scanner_->Position() == before) NextToken();  // never stand still
+        if (scanner_->Position() == before) NextView();  // never stand still
     }
 }
 
 // var-section = ("var" | "external") ["static"] name ["=" constant] { "," ["static"] name ["=" constant] } ";"
 void TCompiler::CompileVariables(std::int32_t scope) {
-    NextToken();  // var / external
+    NextView();  // var / external
     for (;;) {
-        std::string name = NextToken();
+        std::string_view name = NextView();
         bool isStatic = false;
-        if (LowerCase(name) == "static") {
+        if (SameText(name, "static")) {
             isStatic = true;
-            name = NextToken();
+            name = NextView();
         }
         CheckDeclaredName(name);
         if (isStatic && scope != skLocalVariable) Error("Only local variables can be static!");
@@ -532,34 +539,34 @@ void TCompiler::CompileVariables(std::int32_t scope) {
             if (kind == skStaticVariable) Error("static variables are always initialized to 0");
             // After a recovered error the value has been skipped already.
             if (PeekToken() == "=") {
-                NextToken();
+                NextView();
                 const std::string value = ParseConstant(TConstantMode::Integer);
                 Symbols().RefAt(index).Value = TryStrToIntEx(value).value_or(0);
             }
         }
         if (PeekKind() != tkComma) break;
-        NextToken();
+        NextView();
     }
     ExpectSemicolon();
 }
 
 // const-section = "const" name "=" constant { "," name "=" constant } ";"
 void TCompiler::CompileConstants(std::int32_t kind) {
-    NextToken();  // const
+    NextView();  // const
     for (;;) {
         const std::string name = DeclaredName();
         Expect("=", true);
         const std::string value = ParseConstant(TConstantMode::AnyText);
         DeclareConstant(name, value, kind);
         if (PeekKind() != tkComma) break;
-        NextToken();
+        NextView();
     }
     ExpectSemicolon();
 }
 
 // function = "function" name ["(" [name { "," name }] ")"] ";" ["wcp" ";" | "forward" ";" | function-body ";"]
 void TCompiler::CompileFunction() {
-    NextToken();  // function
+    NextView();  // function
     Symbols().ClearLocals();
     StackDepth = 0;
     BreakTargets.clear();
@@ -568,7 +575,7 @@ void TCompiler::CompileFunction() {
     const std::int32_t line = CurrentLine();
     int params = 0;
     if (PeekKind() == tkOpenParen) {
-        NextToken();
+        NextView();
         if (PeekKind() != tkCloseParen) {
             for (;;) {
                 DeclareParameter(DeclaredName());
@@ -592,7 +599,7 @@ void TCompiler::CompileFunction() {
     function.Line = line;
     const TTokenKind next = PeekKind();
     if (next == tkWcp) {
-        NextToken();
+        NextView();
         function.Kind = skWcpFunction;
         function.Value = 1;
         AddSymbol(function);
@@ -601,7 +608,7 @@ void TCompiler::CompileFunction() {
         return;
     }
     if (next == tkForward) {
-        NextToken();
+        NextView();
         AddSymbol(function);
         Message(1, "adding USER function forward declaration: " + name);
         ExpectSemicolon();
@@ -619,7 +626,7 @@ void TCompiler::CompileFunction() {
     if (start == tkVar || start == tkConst || start == tkBegin) {
         function.Value = 1;
         AddSymbol(function);
-        Emit("FUNC " + name + " " + std::to_string(params));
+        Emit("FUNC ", name, " ", std::to_string(params));
         CompileFunctionBody();
         ExpectSemicolon();
     } else {

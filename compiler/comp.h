@@ -215,7 +215,7 @@ public:
     TLineOrigin CurrentOrigin() const { return {FileIndex, CurrentLine(), 0}; }
     TLineOrigin PlaceOrigin() const { return {FileIndex, CurrentLine(), scanner_->TokenColumn()}; }
     // Reads one token and compares it with text (exactly, or upper-cased).
-    void Expect(const std::string& text, bool exact,
+    void Expect(std::string_view text, bool exact,
                 TSourceLocation where = TSourceLocation::current());
     void ExpectSemicolon(TSourceLocation where = TSourceLocation::current());
     // Reads the name of a declaration; a token other than an identifier is
@@ -223,26 +223,29 @@ public:
     // compiler recovers).
     std::string DeclaredName(TSourceLocation where = TSourceLocation::current());
     // The same check of a name just read.
-    void CheckDeclaredName(const std::string& name, TSourceLocation where = TSourceLocation::current());
+    void CheckDeclaredName(std::string_view name, TSourceLocation where = TSourceLocation::current());
     void ExpectComma(TSourceLocation where = TSourceLocation::current());
-    void Mismatch(const std::string& expected, const std::string& found,
+    void Mismatch(std::string_view expected, std::string_view found,
                   TSourceLocation where = TSourceLocation::current());
     // Reads a constant value, checked as the mode asks.
     std::string ParseConstant(TConstantMode mode);
     // Integer value of a number text; a text that does not convert is
     // reported as an error (0 is used when the compiler recovers).
-    std::int32_t ToInteger(const std::string& text);
+    std::int32_t ToInteger(std::string_view text);
 
     // ---- Tokens ----
-    std::string NextToken() { return scanner_->NextToken(); }
+    std::string NextToken() { return std::string(NextView()); }
+    // As NextToken, the text as a view into the scanner's text: it stays
+    // valid while the unit's source is set, and no token is copied.
+    std::string_view NextView() { return scanner_->NextTokenView(); }
     TTokenKind TokenKind() const { return scanner_->TokenKind(); }
-    // Text of the next token, without reading it; PeekKind() is its kind.
-    // The text stays until the next PeekToken or PeekKind.
-    const std::string& PeekToken() {
-        scanner_->Peek(0, peeked_);
-        return peeked_;
+    // Text of the next token, without reading it, as a view like NextView's;
+    // PeekKind() is its kind.
+    std::string_view PeekToken() { return scanner_->PeekView(0); }
+    TTokenKind PeekKind() {
+        scanner_->PeekView(0);
+        return scanner_->TokenKind();
     }
-    TTokenKind PeekKind();
     bool AtEnd() { return PeekKind() == tkEndOfText; }
     std::int32_t CurrentLine() const { return scanner_->Line(); }
 
@@ -250,9 +253,9 @@ public:
     // Adds the record; a name already present is reported as redeclared.
     void AddSymbol(const TSymbol& symbol);
     // A record with Name, Text, Kind, FileIndex and Line of the current place.
-    TSymbol NewSymbol(const std::string& name, std::int32_t kind) const;
-    TSymbol DeclareVariable(const std::string& name, std::int32_t kind);
-    void DeclareParameter(const std::string& name);
+    TSymbol NewSymbol(std::string_view name, std::int32_t kind) const;
+    TSymbol DeclareVariable(std::string_view name, std::int32_t kind);
+    void DeclareParameter(std::string_view name);
     void DeclareConstant(const std::string& name, const std::string& value, std::int32_t kind);
 
     // ---- Declarations and includes ----
@@ -292,11 +295,12 @@ public:
     bool DirectivePoint();
 
     // ---- Code generator (codegen.cpp) ----
-    // Appends a line with the shared indentation, or inserts it as it is at
-    // a position.
-    void Emit(std::string_view line, int position = -1);
-    // Appends the line made of these pieces with the shared indentation.
-    void Emit(std::initializer_list<std::string_view> pieces);
+    // Appends the line made of these pieces (anything that reads as a
+    // string_view) with the shared indentation.
+    template <class... TPieces>
+    void Emit(const TPieces&... pieces);
+    // Inserts a line as it is before line `position`.
+    void EmitAt(std::string_view line, int position);
     void CompileFunctionBody();
     void ParseExpression();
     void CompileStatement();
@@ -330,14 +334,28 @@ private:
     // Whether the token after the next one is `wcp`.
     bool NextIsWcp();
     // Code generator parts.
-    void SimpleExpression();
-    void SignedTerm();
-    void Term();
-    void SignedFactor();
-    void SignedOperand(void (TCompiler::*operand)());
-    void Factor();
+    // The next token and its kind, peeked.
+    struct TPeeked {
+        std::string_view Text;
+        TTokenKind Kind;
+    };
+    TPeeked Peeked();
+    // The operator level of the next token (see codegen.cpp).
+    int PeekLevel();
+    // Each of these starts at `first`, the next token already peeked, and
+    // returns the operator level of the token after what it compiled.
+    int SimpleExpression(TPeeked first);
+    int SignedTerm(TPeeked first);
+    int Term(TPeeked first);
+    // Returns the level after the right operand.
+    int BinaryOperator(int level);
+    void SignedFactor(TPeeked first);
+    bool ReadSign(TPeeked& first);
+    void EmitNegation();
+    void Factor(TTokenKind kind);
+    // A statement whose first token is peeked already.
+    void CompileStatement(TPeeked first);
     void SymbolReference();
-    void BinaryOperator(int level);
     void Push();
     void Pop();
     void WcpCall(const TSymbol& function);
@@ -366,11 +384,31 @@ private:
     std::unique_ptr<std::optional<TErrorPlace>> ownLastError_;
     std::optional<TErrorPlace>* lastError_;
     std::unique_ptr<TScanner> scanner_;
-    std::string peeked_;  // the text of the token peeked last, kept to save its room
     int nesting_ = 0;
     // Set once the scanner's fault (an open comment or string) was reported:
     // the rest of the text can only raise it again.
     bool scanFaultReported_ = false;
+    // Where a function's prologue is made before it is inserted; kept to
+    // keep its room.
+    TCodeList prologue_;
+    std::string* indent_ = &Indent();
 };
+
+template <class... TPieces>
+void TCompiler::Emit(const TPieces&... pieces) {
+    TCodeList& code = Data.CodeLines;
+    const bool traced = Data.CodeOrigins.size() == code.size();
+    // A brace alone on its line opens or closes a level of indentation.
+    using codelist_detail::Piece;
+    char brace = 0;
+    if ((Piece(pieces).size() + ... + 0) == 1) ((brace = Piece(pieces).empty() ? brace : Piece(pieces)[0]), ...);
+    std::string& indent = *indent_;
+    if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
+    code.AppendLine(indent, pieces...);
+    // Passed as a value that stays, which takes the vector's inline path.
+    const TLineOrigin origin = CurrentOrigin();
+    if (traced) Data.CodeOrigins.push_back(origin);
+    if (brace == '{') indent += "  ";
+}
 
 }  // namespace vexmar

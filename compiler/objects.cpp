@@ -81,12 +81,12 @@ public:
     // After an error: the ";" where the recovering compiler stopped ends the
     // item.
     void Resync() {
-        if (c_.PeekKind() == tkSemicolon) c_.NextToken();
+        if (c_.PeekKind() == tkSemicolon) c_.NextView();
     }
 
     bool NextIsWord(const char* word) {
-        const std::string token = c_.PeekToken();
-        return c_.PeekKind() == tkIdentifier && UpperCase(token) == word;
+        const std::string_view token = c_.PeekToken();
+        return c_.PeekKind() == tkIdentifier && SameText(token, word);
     }
 
     // coordinate = ("x" | "y" | "z") ":" ["+" | "-" | "or"] float ";"
@@ -208,7 +208,7 @@ private:
 // the model string (an object's quoted `as` name) is refused here, at its line,
 // instead of breaking the generated text.
 std::string TCompiler::ModelString() {
-    const std::string written = PeekToken();
+    const std::string written(PeekToken());
     std::string model = ParseConstant(TConstantMode::AnyText);
     if (model.find_first_of("\"\r\n") == std::string::npos) return model;
     TSymbol symbol;
@@ -224,7 +224,7 @@ std::string TCompiler::ModelString() {
 // object = "object" name (";" | "(" object-type ")" ["as" name] ["OBJ" ":" model-string ";"] coordinate coordinate coordinate { property } "end" ";")
 void TCompiler::CompileObject() {
     TObjectReader reader(*this);
-    NextToken();  // object
+    NextView();  // object
     const TLineOrigin declaration = PlaceOrigin();
     const std::string name = DeclaredName();
     // A forward declaration gives way to the declaration that follows it.
@@ -237,7 +237,7 @@ void TCompiler::CompileObject() {
         forward.Value = 0;
         AddSymbol(forward);
         Message(1, "adding object forward declaration: " + name);
-        NextToken();  // ;
+        NextView();  // ;
         return;
     }
 
@@ -256,7 +256,7 @@ void TCompiler::CompileObject() {
         }
         if (!watch.Raised()) Expect(")", true);
         if (!watch.Raised() && PeekKind() == tkIdentifier && UpperCase(PeekToken()) == "AS") {
-            NextToken();
+            NextView();
             gameName = NextToken();
             object.Text = "\"" + gameName + "\"";
         }
@@ -269,7 +269,7 @@ void TCompiler::CompileObject() {
     std::string model;
     if (reader.NextIsWord("OBJ")) {
         TErrorWatch watch(*this);
-        NextToken();
+        NextView();
         Expect(":", true);
         if (!watch.Raised()) model = ModelString();
         if (!watch.Raised()) ExpectSemicolon();
@@ -317,7 +317,7 @@ void TCompiler::CompileObject() {
         TLineOrigin property = declaration;
         reader.Property(out, decl, property);
         origins.resize(lines.size(), property);
-        if (Scanner().Position() == before) NextToken();  // never stand still
+        if (Scanner().Position() == before) NextView();  // never stand still
     }
     reader.End();
     Symbols().Objects.push_back(std::move(decl));
@@ -333,7 +333,7 @@ void TCompiler::CompileObject() {
 // objective = "objective" name objective-item objective-item objective-item objective-item objective-item "end" ";"
 void TCompiler::CompileObjective() {
     TObjectReader reader(*this);
-    NextToken();  // objective
+    NextView();  // objective
     const TLineOrigin declaration = PlaceOrigin();
     const std::string name = DeclaredName();
     TSymbol objective = NewSymbol(name, skObjective);

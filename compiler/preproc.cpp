@@ -43,8 +43,8 @@ std::string SkipPart(TCompiler& c, const std::string& label, bool stopAtElse) {
         if (c.PeekToken() == "#") {
             const std::string word = UpperCase(scanner.Peek(1));
             if (word == "ENDIF" || (stopAtElse && word == "ELSE")) {
-                c.NextToken();
-                c.NextToken();
+                c.NextView();
+                c.NextView();
                 return word;
             }
         }
@@ -128,7 +128,7 @@ void ReadList(TCompiler& c, Add add) {
     for (;;) {
         add();
         if (c.PeekKind() != tkComma) return;
-        c.NextToken();
+        c.NextView();
     }
 }
 
@@ -342,7 +342,7 @@ void UnknownCommand(TCompiler& c, const std::string& word) {
     TScanner& scanner = c.Scanner();
     while (!c.AtEnd()) {
         const std::int32_t before = scanner.Position();
-        c.NextToken();
+        c.NextView();
         if (c.TokenKind() == tkSemicolon || scanner.Position() == before) return;
     }
 }
