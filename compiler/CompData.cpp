@@ -89,9 +89,9 @@ public:
         for (std::string_view line : lines) Out.Line(line);
         listed_ = false;
         if (origins.size() == lines.size())
-            Origins.insert(Origins.end(), origins.begin(), origins.end());
+            for (const TLineOrigin& origin : origins) Origins.push_back(origin);
         else
-            Origins.insert(Origins.end(), lines.size(), Current);
+            for (std::size_t i = 0; i < lines.size(); ++i) Origins.push_back(Current);
     }
 
 private:
