@@ -23,7 +23,12 @@ std::string GeneratedUnit(int lines, int& lineCount) {
     lineCount = 3;
     for (int i = 0; lineCount + kLinesPerFunction <= lines; ++i) {
         const std::string n = std::to_string(i);
-        const std::string call = i == 0 ? "PlaySound(x, 1)" : "F" + std::to_string(i - 1) + "(x, 1)";
+        std::string call = "PlaySound(x, 1)";
+        if (i > 0) {
+            call = "F";
+            call += std::to_string(i - 1);
+            call += "(x, 1)";
+        }
         s += "var G" + n + " = " + n + ";\n";
         s += "function F" + n + "(a, b);\n";
         s += "var x, y = 3;\n";

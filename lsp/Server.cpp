@@ -121,8 +121,14 @@ std::string CallSnippet(const TSymbol& s, const std::string& hint) {
     std::vector<std::string> names = ParameterNames(hint);
     std::string out = s.Text + "(";
     for (int i = 0; i < s.ParamCount; ++i) {
-        std::string name = i < static_cast<int>(names.size()) ? names[i] : "p" + std::to_string(i + 1);
-        out += (i ? ", ${" : "${") + std::to_string(i + 1) + ":" + name + "}";
+        const bool named = i < static_cast<int>(names.size());
+        std::string name = named ? names[i] : "p";
+        if (!named) name += std::to_string(i + 1);
+        out += i ? ", ${" : "${";
+        out += std::to_string(i + 1);
+        out += ':';
+        out += name;
+        out += '}';
     }
     return out + ")";
 }
@@ -506,7 +512,12 @@ void TServer::Store(TDocument& doc, TCheckResult result) {
             doc.Own.push_back(DiagnosticJson(RangeOfPlace(doc.Text, index, d.Line, d.Column), d.Severity, d.Message));
             continue;
         }
-        const std::string where = ExtractFileName(d.File) + (d.Line > 0 ? "(" + std::to_string(d.Line) + ")" : "");
+        std::string where = ExtractFileName(d.File);
+        if (d.Line > 0) {
+            where += '(';
+            where += std::to_string(d.Line);
+            where += ')';
+        }
         doc.Own.push_back(DiagnosticJson(RangeOfPlace(doc.Text, index, cd.IncludeLine, cd.IncludeColumn),
                                          d.Severity, where + ": " + d.Message));
         for (auto& [uri, other] : docs_) {
