@@ -14,12 +14,7 @@ bool IsLocalKind(std::int32_t kind) {
 }
 
 std::uint32_t SymbolKey(std::string_view name) {
-    std::uint32_t h = 0;
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-        h = kNameHashTable[(h ^ byte) & 0xFF] ^ (h >> 8);
-    }
-    return h;
+    return FoldedNameHash(name, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; });
 }
 
 int TFileNames::Intern(const std::string& name) {
@@ -54,11 +49,16 @@ TSymbolTable::TSymbolTable(const TSymbolTable& other)
     std::copy(std::begin(other.kindCounts_), std::end(other.kindCounts_), kindCounts_);
 }
 
+int TSymbolTable::KindSlot(std::int32_t kind) {
+    if (kind >= 0 && kind <= skStringFile) return kind;
+    if (kind == skStackTemporary) return skStringFile + 1;
+    if (kind == skStaticVariable) return skStringFile + 2;
+    return -1;
+}
+
 int& TSymbolTable::KindCount(std::int32_t kind) {
-    if (kind >= 0 && kind <= skStringFile) return kindCounts_[kind];
-    if (kind == skStackTemporary) return kindCounts_[skStringFile + 1];
-    if (kind == skStaticVariable) return kindCounts_[skStringFile + 2];
-    return otherKindCounts_[kind];
+    const int slot = KindSlot(kind);
+    return slot >= 0 ? kindCounts_[slot] : otherKindCounts_[kind];
 }
 
 const TSymbolTable::TSlot* TSymbolTable::Slot(std::uint32_t key) const {
@@ -200,9 +200,7 @@ void TSymbolTable::RemoveAt(int index) {
 }
 
 int TSymbolTable::CountKind(std::int32_t kind) const {
-    if (kind >= 0 && kind <= skStringFile) return kindCounts_[kind];
-    if (kind == skStackTemporary) return kindCounts_[skStringFile + 1];
-    if (kind == skStaticVariable) return kindCounts_[skStringFile + 2];
+    if (const int slot = KindSlot(kind); slot >= 0) return kindCounts_[slot];
     auto it = otherKindCounts_.find(kind);
     return it == otherKindCounts_.end() ? 0 : it->second;
 }

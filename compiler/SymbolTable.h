@@ -156,6 +156,9 @@ private:
     void EraseSlot(std::size_t at);
     // Records the positions of the records from `from` on, after a removal.
     void Renumber(std::size_t from);
+    // The place of a designed kind's count in kindCounts_, or -1 for a kind
+    // counted in otherKindCounts_.
+    static int KindSlot(std::int32_t kind);
     int& KindCount(std::int32_t kind);
     void Forget(const TEntry& entry);
 

@@ -391,7 +391,6 @@ private:
     // Where a function's prologue is made before it is inserted; kept to
     // keep its room.
     TCodeList prologue_;
-    std::string* indent_ = &Indent();
 };
 
 template <class... TPieces>
@@ -402,7 +401,7 @@ void TCompiler::Emit(const TPieces&... pieces) {
     using codelist_detail::Piece;
     char brace = 0;
     if ((Piece(pieces).size() + ... + 0) == 1) ((brace = Piece(pieces).empty() ? brace : Piece(pieces)[0]), ...);
-    std::string& indent = *indent_;
+    std::string& indent = Indent();
     if (brace == '}') indent.resize(indent.size() >= 2 ? indent.size() - 2 : 0);
     code.AppendLine(indent, pieces...);
     // Passed as a value that stays, which takes the vector's inline path.

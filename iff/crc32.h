@@ -29,4 +29,13 @@ inline constexpr std::array<std::uint32_t, 256> kNameHashTable = crc32detail::Ma
 std::uint32_t NameHash(const void* data, std::size_t length);
 std::uint32_t NameHash(std::string_view text);
 
+// The name hash of the text with each byte mapped by `fold` (a case folding)
+// on the way in, without making the folded copy.
+template <class TFold>
+constexpr std::uint32_t FoldedNameHash(std::string_view text, TFold fold) {
+    std::uint32_t h = 0;
+    for (const char c : text) h = kNameHashTable[(h ^ static_cast<unsigned char>(fold(c))) & 0xFF] ^ (h >> 8);
+    return h;
+}
+
 }  // namespace vexmar

@@ -31,12 +31,6 @@ constexpr bool SameWord(std::string_view a, std::string_view b) {
 
 // The name hash of the word with its ASCII letters lowered, without making
 // the lowered copy.
-constexpr std::uint32_t LowerNameHash(std::string_view text) {
-    std::uint32_t h = 0;
-    for (const char c : text) {
-        h = kNameHashTable[(h ^ static_cast<unsigned char>(LowerWordChar(c))) & 0xFF] ^ (h >> 8);
-    }
-    return h;
-}
+constexpr std::uint32_t LowerNameHash(std::string_view text) { return FoldedNameHash(text, LowerWordChar); }
 
 }  // namespace vexmar
