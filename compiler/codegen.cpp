@@ -153,11 +153,6 @@ std::optional<int> WrittenRegister(std::string_view line) {
 
 }  // namespace
 
-std::string& TCompiler::Indent() {
-    static std::string indent;
-    return indent;
-}
-
 TCompiler::TNesting::TNesting(TCompiler& c) : c_(c), tooDeep_(c.nesting_ >= kMaxNesting) {
     ++c_.nesting_;
     if (!tooDeep_) return;

@@ -307,7 +307,7 @@ public:
     void CompileStatementOrBlock();
     void CompileBlock();
     // The indentation shared by all compilers of the process.
-    static std::string& Indent();
+    static std::string& Indent() { return sharedIndent_; }
 
 private:
     // Counts one level of nesting; too deep is an error.
@@ -391,6 +391,9 @@ private:
     // Where a function's prologue is made before it is inserted; kept to
     // keep its room.
     TCodeList prologue_;
+    // Set up before any code runs (an empty string needs no constructor call),
+    // so reading it takes no check per emitted line.
+    static inline std::string sharedIndent_;
 };
 
 template <class... TPieces>
