@@ -1,11 +1,11 @@
 #include "compiler/opt.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "platform/SpaceRun.h"
 #include "platform/Util.h"
 #include "scanner/Scanner.h"
 
@@ -129,21 +129,9 @@ std::uint32_t LowerFour(const char* s) {
 }
 
 // The first character from `at` on that is no blank, or `size`. A code
-// line is indented by spaces, so runs of them are skipped eight at a time
-// where the machine reads the first byte of a word as its lowest.
+// line is indented by spaces, so their run is skipped a block at a time.
 std::size_t SkipBlanks(const char* s, std::size_t at, std::size_t size) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    while (size - at >= sizeof(std::uint64_t)) {
-      std::uint64_t word;
-      std::memcpy(&word, s + at, sizeof word);
-      if (word != kSpaces) {
-        at += static_cast<std::size_t>(std::countr_zero(word ^ kSpaces)) / 8;
-        break;
-      }
-      at += sizeof word;
-    }
-  }
+  at = SpaceRunEnd(s, at, size);
   while (at < size && IsBlank(s[at])) ++at;
   return at;
 }

@@ -20,6 +20,7 @@
 #include <sys/mman.h>
 #endif
 
+#include "platform/SpaceRun.h"
 #include "platform/Util.h"
 
 namespace vexmar {
@@ -525,36 +526,6 @@ std::size_t TScanner::ReadMarker(std::size_t i) {
   return d + 1;
 }
 
-namespace {
-
-// Index of the first byte at or after i that is not a space. The text ends
-// in a zero character at n, which stops the search: blocks are read only
-// while they lie inside the text.
-inline std::size_t SkipSpaces(const char* s, std::size_t n, std::size_t i) {
-#if defined(__SSE2__)
-  const __m128i spaces = _mm_set1_epi8(' ');
-  while (i + 16 <= n) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, spaces))) & 0xFFFFu;
-    if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other));
-    i += 16;
-  }
-#endif
-  if constexpr (std::endian::native == std::endian::little) {
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, s + i, sizeof word);
-      const std::uint64_t other = word ^ 0x2020202020202020ull;
-      if (other != 0) return i + static_cast<std::size_t>(std::countr_zero(other)) / 8;
-      i += 8;
-    }
-  }
-  while (s[i] == ' ') ++i;
-  return i;
-}
-
-}  // namespace
-
 // Prepared texts are indented with runs of spaces, and every line starts with
 // a marker after its line end: both are read in place here, and only other
 // markers go through ReadMarker.
@@ -564,7 +535,7 @@ void TScanner::SkipBlanks() {
   std::size_t i = FPos;
   for (;;) {
     char ch = s[i];
-    if (ch == ' ') ch = s[i = SkipSpaces(s, n, i + 1)];
+    if (ch == ' ') ch = s[i = SpaceRunEnd(s, i + 1, n)];
     if (IsLineEnd(ch) && FLineMarkers) {
       i += ch == '\r' && s[i + 1] == '\n' ? 2 : 1;
       if (s[i] != '#') continue;
