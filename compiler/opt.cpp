@@ -69,10 +69,6 @@ std::string CombiningMessage(std::string_view first, std::string_view second) {
   return "combining " + Quoted(Trim(first)) + " and " + Quoted(Trim(second));
 }
 
-}  // namespace
-
-namespace {
-
 void AppendLines(std::string_view text, TCodeList& lines) {
   std::vector<std::string> split;
   vexmar::AppendLines(text, split);
@@ -286,15 +282,8 @@ bool IsPlainWord(std::string_view word, bool last) {
   return true;
 }
 
-}  // namespace
-
-namespace {
-
-// Copies a short piece of a line; a call to memcpy would cost more.
-char* Put(char* out, std::string_view piece) {
-  for (const char ch : piece) *out++ = ch;
-  return out;
-}
+// Copies a short piece of a line in place, as the code list does.
+using codelist_detail::Put;
 
 }  // namespace
 
