@@ -1,5 +1,7 @@
 #include "compiler/CompData.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -361,6 +363,17 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
     PutAll(text, ExtraText, ExtraOrigins);
     LinkedLines.Origins = std::move(text.Origins);
     return std::move(text.Text);
+}
+
+void TCompData::ReserveCode(std::size_t sourceBytes) {
+    // A source line of statements makes a few code lines of a few words:
+    // about one line for every three bytes of source and five bytes of line
+    // text for each byte.
+    constexpr std::size_t kLinesPerByte = 1, kTextPerByte = 8;
+    const std::size_t lines = CodeLines.size() + sourceBytes * kLinesPerByte;
+    constexpr std::size_t kMostText = UINT32_MAX;  // what a code list holds
+    CodeLines.reserve(lines, std::min(CodeLines.TextSize() + sourceBytes * kTextPerByte, kMostText));
+    if (CodeOrigins.size() == CodeLines.size()) CodeOrigins.reserve(lines);
 }
 
 void TCompData::ReleaseLists() {

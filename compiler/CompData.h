@@ -77,6 +77,12 @@ public:
     // Filled by Generate: the origin of every line of the text it returned.
     TLinkedLineMap LinkedLines;
 
+    // Room for the code lines and their origins that a source of this many
+    // bytes makes, taken once so that they never grow by copying. Room not
+    // written takes no memory, so the estimate errs on the large side; a
+    // unit that makes more still grows.
+    void ReserveCode(std::size_t sourceBytes);
+
     // The unit's complete IFF source text (CR LF after every line). Adds the
     // dummy flag and the default kill board entry where needed, so it is called
     // once per unit.

@@ -151,8 +151,8 @@ TBuildResult Build(const TBuildRequest& r, std::string* source) {
         c->Options() = r.Options;
         if (r.Defines) c->Defines() = *r.Defines;
         if (r.BeforeSource) r.BeforeSource(*c);
-        c->SetSource(r.SourceText);
-        if (source) std::string().swap(*source);
+        if (source) c->SetSource(std::move(*source));
+        else c->SetSource(r.SourceText);
         for (const std::string& dir : r.SearchDirs) c->AddSearchPath(dir);
         c->SetFileName(r.FileName);
         result.Success = RunStages(*c, r, result);

@@ -67,10 +67,10 @@ TCompiler::~TCompiler() = default;
 
 std::string TCompiler::GetVersion() { return "1.0 V24i"; }
 
-void TCompiler::SetSource(const std::string& text) {
-    SourceText = text;
+void TCompiler::SetSource(std::string text) {
+    SourceText = std::move(text);
     scanner_->SetLineMarkers(LineMarkers);
-    scanner_->SetText(text);
+    scanner_->SetText(SourceText);
 }
 
 void TCompiler::ReleaseSource() {
@@ -106,6 +106,7 @@ void TCompiler::Compile() {
     // Units start at the declaration level, where nothing is indented; a
     // build that ended inside a function must not shift the next one.
     Indent().clear();
+    Data.ReserveCode(SourceText.size());
     try {
         CompileUnit();
     } catch (const EScanError& e) {
@@ -676,7 +677,7 @@ void TCompiler::IncludeUnit(const std::string& name) {
     nested.UnitNesting = UnitNesting + 1;
     // An included unit is read with line markers whatever this unit's setting.
     nested.LineMarkers = true;
-    nested.SetSource(text);
+    nested.SetSource(std::move(text));
     nested.SetFileName(file);
     nested.Compile();
 

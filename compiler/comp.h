@@ -164,7 +164,8 @@ public:
     // ---- Operations of a build, in the order of calls ----
     static std::string GetVersion();  // "1.0 V24i"
     void SetMessageHandler(TMessageProc proc) { OnMessage = std::move(proc); }
-    void SetSource(const std::string& text);
+    // Takes the unit's text (moved in when the caller has no further use for it).
+    void SetSource(std::string text);
     const std::string& GetSource() const { return SourceText; }
     void SetFileName(const std::string& name);
     void AddSearchPath(const std::string& path);

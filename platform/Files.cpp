@@ -86,16 +86,30 @@ std::string ReadFileBytes(const std::string& path) {
     struct stat st;
     if (::fstat(fd.Get(), &st) != 0) Fail("cannot read file ", path, errno);
     if (S_ISDIR(st.st_mode)) Fail("cannot read file ", path, EISDIR);
-    std::string data;
-    if (S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
+    // A regular file is read straight into a string of its size. Once that is
+    // full, or for a file of no known size (a pipe), reads go through a block
+    // on the stack until the end, so that a file of the size it had is never
+    // copied into a larger string.
+    std::string data(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::size_t size = 0;
+    char block[65536];
     for (;;) {
-        const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
+        const bool direct = size < data.size();
+        char* into = direct ? data.data() + size : block;
+        const ssize_t n = ::read(fd.Get(), into, direct ? data.size() - size : sizeof block);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) Fail("cannot read file ", path, errno);
-        if (n == 0) return data;
-        data.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0) break;
+        if (direct) {
+            size += static_cast<std::size_t>(n);
+        } else {
+            data.resize(size);
+            data.append(block, static_cast<std::size_t>(n));
+            size = data.size();
+        }
     }
+    data.resize(size);  // a file that became shorter while it was read
+    return data;
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -194,6 +195,31 @@ TEST(Files, ReadFailuresSayWhy) {
         }
     }
     EXPECT_EQ(ReadFileBytes(dir.Write("f", std::string(100000, 'x'))), std::string(100000, 'x'));
+}
+
+// A FIFO has no size to read into: its bytes, several blocks of them, come
+// whole all the same, as do an empty file's and a regular file's.
+TEST(Files, ReadsFilesOfEverySize) {
+    TTestDir dir;
+    std::string piped(200001, ' ');
+    for (std::size_t i = 0; i < piped.size(); ++i) piped[i] = static_cast<char>('a' + i % 26);
+    const std::string fifo = dir.Path() + "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd < 0) return;
+        for (std::size_t at = 0; at < piped.size();) {
+            const ssize_t n = ::write(fd, piped.data() + at, std::min<std::size_t>(piped.size() - at, 5000));
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    const std::string read = ReadFileBytes(fifo);
+    writer.join();
+    EXPECT_EQ(read, piped);
+    EXPECT_EQ(ReadFileBytes(dir.Write("empty", "")), "");
+    EXPECT_EQ(ReadFileBytes(dir.Write("regular", piped)), piped);
 }
 
 TEST(Files, OutputDirectoryMustBeWritable) {
