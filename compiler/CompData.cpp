@@ -87,9 +87,7 @@ public:
     // look at the whole list tells, and each is then one line of the text.
     void PutAll(const TCodeList& lines, const TLineOrigins& origins) {
         if (lines.HasLineEnd()) return PutAll<TCodeList>(lines, origins);
-        listed_ = true;
-        for (std::string_view line : lines) Out.Line(line);
-        listed_ = false;
+        Out.UntoldLines(lines, lines.TextSize());
         if (origins.size() == lines.size())
             for (const TLineOrigin& origin : origins) Origins.push_back(origin);
         else

@@ -71,6 +71,22 @@ void TIffTextWriter::EndLabelled(std::string_view label) {
 
 void TIffTextWriter::Line(std::string_view text) { Begin().Put(text).End(); }
 
+char* TIffTextWriter::Extend(std::size_t size) {
+    const std::size_t at = text_.size();
+    text_.resize(at + size);
+    return text_.data() + at;
+}
+
+char* TIffTextWriter::PutLine(char* out, std::size_t indent, std::string_view line) {
+    std::memset(out, ' ', indent);
+    out += indent;
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
+    out += line.size();
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
+
 void TIffTextWriter::Value(std::string_view type, std::string_view value, std::string_view comment) {
     BeginValue(type).Put(value).End(comment);
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,11 @@ public:
 
     // A line at the indentation, written as given.
     void Line(std::string_view text);
+    // Every line of `lines` (views without line ends, `textSize` bytes in
+    // all) as Line writes it, the hook told of none: for a caller that traces
+    // the lines itself. The text grows once for all of them.
+    template <class TLines>
+    void UntoldLines(const TLines& lines, std::size_t textSize);
     // Value lines: type, a space, the value, and " // " + comment if one is given.
     void Value(std::string_view type, std::string_view value, std::string_view comment = {});
     void Long(std::int64_t value, std::string_view comment = {});
@@ -112,6 +118,10 @@ public:
 
 private:
     void OpenBrace(bool inner);
+    // Room for `size` more bytes at the end of the text, where the caller
+    // writes them.
+    char* Extend(std::size_t size);
+    static char* PutLine(char* out, std::size_t indent, std::string_view line);
     std::size_t Indentation() const { return 2 * static_cast<std::size_t>((outer_ < kMaxBlockLevels ? outer_ : kMaxBlockLevels) + inner_); }
 
     std::string& text_;
@@ -123,5 +133,26 @@ private:
     int outer_ = 0;  // open IFF and FORM blocks
     int inner_ = 0;  // open CHUNK and WCP_ASM blocks, always inside the others
 };
+
+template <class TLines>
+void TIffTextWriter::UntoldLines(const TLines& lines, std::size_t textSize) {
+    const std::size_t indent = Indentation();
+    if (sink_) {
+        // A streamed text hands its blocks on between the lines.
+        for (std::string_view line : lines) {
+            lineStart_ = text_.size();
+            PutLine(Extend(indent + line.size() + 2), indent, line);
+            ++lines_;
+            if (text_.size() >= blockSize_) Flush();
+        }
+        return;
+    }
+    char* out = Extend(textSize + lines.size() * (indent + 2));
+    for (std::string_view line : lines) {
+        lineStart_ = static_cast<std::size_t>(out - text_.data());
+        out = PutLine(out, indent, line);
+    }
+    lines_ += lines.size();
+}
 
 }  // namespace vexmar

@@ -133,6 +133,32 @@ TEST(IffTextWriter, TellsTheHookOfEveryLine) {
     EXPECT_TRUE(text.starts_with("kept\r\nFORM"));
 }
 
+// Lines written all at once read as Line writes them one by one, at the
+// indentation of the block, whole and streamed; the hook hears of none.
+TEST(IffTextWriter, UntoldLinesReadAsLines) {
+    const std::vector<std::string_view> lines = {"movc v0, 1;", "", "  // note", "jmp @1;"};
+    std::size_t textSize = 0;
+    for (std::string_view line : lines) textSize += line.size();
+    for (const std::size_t blockSize : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+        std::string expected, text, streamed;
+        std::vector<std::string> told;
+        TIffTextWriter byLine(expected);
+        TIffTextWriter w(text, [&](std::string_view line) { told.emplace_back(line); });
+        if (blockSize > 0) w.StreamTo([&](std::string_view block) { streamed += block; }, blockSize);
+        for (TIffTextWriter* out : {&byLine, &w}) {
+            out->OpenChunk("FUNC");
+            out->OpenAsm();
+        }
+        for (std::string_view line : lines) byLine.Line(line);
+        w.UntoldLines(lines, textSize);
+        for (TIffTextWriter* out : {&byLine, &w}) out->Close();
+        w.Flush();
+        EXPECT_EQ(streamed + text, expected) << blockSize;
+        EXPECT_EQ(w.Lines(), byLine.Lines()) << blockSize;
+        EXPECT_EQ(told, (std::vector<std::string>{"CHUNK \"FUNC\"", "{", "  WCP_ASM", "  {", "  }"})) << blockSize;
+    }
+}
+
 TEST(IffTextWriter, StringLiterals) {
     struct Case {
         std::string_view text;
