@@ -141,6 +141,23 @@ void TCodeList::Release() {
     std::vector<std::uint32_t>().swap(ends_);
 }
 
+void TCodeList::TRewrite::CopyTo(TCodeList& to) const {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < lines_; ++i) {
+        to.push_back({list_.text_.get() + start, list_.ends_[i] - start});
+        start = list_.ends_[i];
+    }
+}
+
+void TCodeList::TRewrite::Finish() {
+    list_.size_ = size_;
+    list_.ends_.resize(lines_);
+    // Room well beyond the text was written once and holds memory: a large
+    // block shrinks where it lies, without a copy.
+    constexpr std::size_t kKeptRoom = 1 << 16;
+    if (size_ > 0 && list_.capacity_ - size_ > kKeptRoom) list_.Grow(size_);
+}
+
 bool operator==(const TCodeList& list, const std::vector<std::string>& lines) {
     return list.size() == lines.size() && std::equal(list.begin(), list.end(), lines.begin());
 }

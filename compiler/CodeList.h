@@ -166,6 +166,46 @@ public:
     // Empties the list and gives back its memory.
     void Release();
 
+    // Rewrites a list in place from its start while its own lines are read,
+    // each once and in order. Every line written stands for a line read
+    // already, later than the one the line before stood for, and is either
+    // that line itself or one that Fits before its end: so no line still to
+    // be read is overwritten, and the rewrite takes no second list. Finish
+    // cuts the list to the lines written.
+    class TRewrite {
+    public:
+        explicit TRewrite(TCodeList& list) : list_(list) {}
+        // Line `i`: the one after the line read last (the first one first).
+        std::string_view Read(std::size_t i) {
+            const std::size_t end = list_.ends_[i];
+            const std::string_view line(list_.text_.get() + readAt_, end - readAt_);
+            readAt_ = end;
+            return line;
+        }
+        // Whether `size` bytes written next end no later than `end`, the end
+        // of the line they stand for.
+        bool Fits(std::size_t size, const char* end) const {
+            return static_cast<std::size_t>(end - list_.text_.get()) >= size_ + size;
+        }
+        void Write(std::string_view line) {
+            if (!line.empty()) std::memmove(list_.text_.get() + size_, line.data(), line.size());
+            size_ += line.size();
+            list_.ends_[lines_++] = static_cast<std::uint32_t>(size_);
+        }
+        std::size_t Lines() const { return lines_; }
+        // The lines written so far, appended to another list.
+        void CopyTo(TCodeList& to) const;
+        // Cuts the list to the lines written, and gives back the room of the
+        // text left over.
+        void Finish();
+
+    private:
+        TCodeList& list_;
+        std::size_t readAt_ = 0;
+        std::size_t size_ = 0;
+        std::size_t lines_ = 0;
+    };
+
     operator std::vector<std::string>() const { return {begin(), end()}; }
     friend bool operator==(const TCodeList& list, const std::vector<std::string>& lines);
 

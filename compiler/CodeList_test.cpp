@@ -102,5 +102,32 @@ TEST(CodeList, CopiesAndMovesKeepTheLines) {
     EXPECT_EQ(moved, Lines{"x"});
 }
 
+// A list rewritten in place keeps the lines written, shortened or whole, and
+// reads and grows as any list afterwards, also when its room shrank; the
+// lines written before a move elsewhere are copied whole.
+TEST(CodeList, RewritesInPlace) {
+    for (const std::size_t count : {std::size_t{3}, std::size_t{20000}}) {
+        TCodeList list;
+        Lines kept;
+        for (std::size_t i = 0; i < count; ++i) list.push_back("  movv v" + std::to_string(i) + " v0;");
+        TCodeList::TRewrite rewrite(list);
+        TCodeList elsewhere;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view line = rewrite.Read(i);
+            if (i % 3 == 1) continue;
+            const std::string_view written = i % 3 == 0 ? line : line.substr(2);
+            ASSERT_TRUE(rewrite.Fits(written.size(), line.data() + line.size()));
+            rewrite.Write(written);
+            kept.emplace_back(written);
+            if (i == 0) rewrite.CopyTo(elsewhere);
+        }
+        rewrite.Finish();
+        list.push_back("  pop v1;");
+        kept.push_back("  pop v1;");
+        EXPECT_EQ(list, kept) << count;
+        EXPECT_EQ(elsewhere, Lines{"  movv v0 v0;"}) << count;
+    }
+}
+
 }  // namespace
 }  // namespace vexmar

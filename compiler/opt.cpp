@@ -232,8 +232,16 @@ void TOptimizer::Message(int level, const std::string& text, std::size_t counter
 void TOptimizer::Keep(const TLine& line) {
   // Every line kept stands for a later input line than the one before it, so
   // the origin overwritten was read already.
-  if (!FInputOrigins.empty()) FInputOrigins[FOutput.size()] = FInputOrigins[line.From];
-  FOutput.push_back(Text(line));
+  if (!FInputOrigins.empty()) FInputOrigins[OutputSize()] = FInputOrigins[line.From];
+  const std::string_view text = Text(line);
+  if (FInPlace) {
+    // A line read goes where the result stands, which is never past it.
+    if (!line.IsMade || FRewrite->Fits(text.size(), line.InputEnd)) return FRewrite->Write(text);
+    FOutput.reserve(FInput.size(), FInput.TextSize());
+    FRewrite->CopyTo(FOutput);
+    FInPlace = false;
+  }
+  FOutput.push_back(text);
 }
 
 // The rewrites. Both ways of running the passes ask the same questions.
@@ -314,6 +322,7 @@ TOptimizer::TLine TOptimizer::MakeFold(const TLine& held, const TLine& line, TOp
   FMade.resize(at + static_cast<std::size_t>(out - start));
   TLine made;
   made.From = line.From;
+  made.InputEnd = line.InputEnd;
   made.IsMade = true;
   made.MadeAt = at;
   made.MadeSize = FMade.size() - at;
@@ -432,9 +441,10 @@ class TOptimizer::TCopies final : public TPass {
   }
 };
 
-TOptimizer::TLine TOptimizer::Read(std::size_t i) const {
+TOptimizer::TLine TOptimizer::Read(std::size_t i) {
   TLine line;
-  line.Input = FInput[i];
+  line.Input = FRewrite->Read(i);
+  line.InputEnd = line.Input.data() + line.Input.size();
   line.From = static_cast<std::uint32_t>(i);
   line.Form = ReadForm(line.Input);
   return line;
@@ -530,7 +540,8 @@ void TOptimizer::RunPassByPass() {
 void TOptimizer::Run() {
   const std::size_t linesBefore = FInput.size();
   FOutput.clear();
-  FOutput.reserve(FInput.size(), FInput.TextSize());
+  FRewrite.emplace(FInput);
+  FInPlace = true;
   FOutputOrigins.clear();
   FMade.clear();
   if (FInputOrigins.size() != FInput.size()) FInputOrigins.clear();
@@ -538,6 +549,12 @@ void TOptimizer::Run() {
     RunPassByPass();
   else
     RunAtOnce();
+  if (FInPlace) {
+    FRewrite->Finish();
+    FOutput = std::move(FInput);
+  }
+  FInPlace = false;
+  FRewrite.reset();
   FInput.Release();
   std::string().swap(FMade);
   if (!FInputOrigins.empty()) {

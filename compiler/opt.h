@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,6 +87,7 @@ class TOptimizer {
   // passes only see that it is a comment, and the last pass drops it.
   struct TLine {
     std::string_view Input;  // empty for a line made
+    const char* InputEnd = nullptr;  // where the input line From ends
     std::uint32_t From = 0;
     bool IsMade = false;
     std::size_t MadeAt = 0, MadeSize = 0;
@@ -96,7 +98,7 @@ class TOptimizer {
   class TSelfCopies;
   class TCopies;
 
-  TLine Read(std::size_t i) const;
+  TLine Read(std::size_t i);
   // Without pass messages, every line goes through all passes at once;
   // with them, the passes run one after another over lists of lines.
   void RunAtOnce();
@@ -120,9 +122,15 @@ class TOptimizer {
   }
   // Appends a line to the result.
   void Keep(const TLine& line);
+  std::size_t OutputSize() const { return FInPlace ? FRewrite->Lines() : FOutput.size(); }
 
   TCodeList FInput;
   TCodeList FOutput;
+  // Reads FInput while Run runs. While FInPlace, the result is written over
+  // FInput as it is read; a line made that would reach a line not read yet
+  // moves the result into FOutput.
+  std::optional<TCodeList::TRewrite> FRewrite;
+  bool FInPlace = false;
   TLineOrigins FInputOrigins;   // parallel to FInput, or empty
   TLineOrigins FOutputOrigins;  // parallel to FOutput, or empty
   std::string FMade;            // text of the lines the passes made and still hold

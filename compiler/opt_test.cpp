@@ -250,6 +250,43 @@ Lines PlainOptimizer(const Lines& input) {
   return result;
 }
 
+// The result is written over the lines as they are read; a fold that makes
+// a line longer than the two it stands for (a constant's quotes doubled) must
+// not overwrite the lines after it, wherever it stands, and the origins
+// follow the lines all the same.
+TEST(Optimizer, LinesMadeLongerThanTheirInputLeaveTheRestWhole) {
+  struct TCase {
+    Lines Head;
+    std::vector<int> HeadOrigins;
+  };
+  const TCase cases[] = {
+      {{}, {}},
+      {{"  push v1;"}, {1}},
+      {{"  movc A 1;", "  movv B A;"}, {2}},
+  };
+  const Lines fold = {"movc X  " + std::string(40, '"') + "q r;", "movv Y X;"};
+  const Lines tail = {"  movc C 7;", "  movv D C;", "  push D;", "  movv E E;", "  pop F;"};
+  for (const TCase& c : cases) {
+    Lines input = c.Head;
+    input.insert(input.end(), fold.begin(), fold.end());
+    input.insert(input.end(), tail.begin(), tail.end());
+    TLineOrigins origins;
+    for (std::size_t i = 0; i < input.size(); ++i) origins.push_back({0, static_cast<std::int32_t>(i + 1), 0});
+    TOptimizer optimizer;
+    optimizer.LoadFromLines(input, &origins);
+    optimizer.Run();
+    const Lines expected = PlainOptimizer(input);
+    ASSERT_GT(expected[c.HeadOrigins.size()].size(), fold[0].size() + fold[1].size());
+    EXPECT_EQ(optimizer.Output(), expected) << c.Head.size();
+    std::vector<int> lines;
+    for (const TLineOrigin& o : optimizer.TakeOrigins()) lines.push_back(o.Line);
+    std::vector<int> want = c.HeadOrigins;
+    const int folded = static_cast<int>(c.Head.size()) + 2;
+    for (int line : {folded, folded + 2, folded + 3, folded + 5}) want.push_back(line);
+    EXPECT_EQ(lines, want) << c.Head.size();
+  }
+}
+
 TEST(Optimizer, RewritesRandomLinesAsWordByWordPasses) {
   const char* const indents[] = {"", "  ", "\t", " \t"};
   const char* const mnemonics[] = {"movc", "movv", "movv", "MOVV", "Movc", "\"movv\"", "movcx", "movv\t", "//", "push"};
