@@ -85,11 +85,13 @@ public:
     }
     // The code lines: as a rule none holds a line end of its own, which one
     // look at the whole list tells, and each is then one line of the text.
-    void PutAll(const TCodeList& lines, const TLineOrigins& origins) {
+    void PutAll(const TCodeList& lines, const TLineOrigins& origins, const TLineOriginRuns& packed) {
         if (lines.HasLineEnd()) return PutAll<TCodeList>(lines, origins);
         Out.UntoldLines(lines, lines.TextSize());
         if (origins.size() == lines.size())
             for (const TLineOrigin& origin : origins) Origins.push_back(origin);
+        else if (origins.empty() && packed.size() == lines.size())
+            packed.AppendTo(Origins);
         else
             for (std::size_t i = 0; i < lines.size(); ++i) Origins.push_back(Current);
     }
@@ -169,7 +171,7 @@ void FlagChunk(TCompData& data, const TLinkSettings& settings, TIffTextWriter& o
 void FunctionChunk(const TCompData& data, TLinkedText& out) {
     out.Out.OpenChunk("FUNC");
     out.Out.OpenAsm();
-    PutAll(out, data.CodeLines, data.CodeOrigins);
+    out.PutAll(data.CodeLines, data.CodeOrigins, data.CodeOriginRuns);
     out.Out.Close();
     out.Out.Close();
 }
@@ -374,8 +376,16 @@ void TCompData::ReserveCode(std::size_t sourceBytes) {
     if (CodeOrigins.size() == CodeLines.size()) CodeOrigins.reserve(lines);
 }
 
+void TCompData::PackCodeOrigins() {
+    if (CodeOrigins.size() != CodeLines.size() || CodeLines.HasLineEnd()) return;
+    CodeOriginRuns = {};
+    for (const TLineOrigin& origin : CodeOrigins) CodeOriginRuns.push_back(origin);
+    TLineOrigins().swap(CodeOrigins);
+}
+
 void TCompData::ReleaseLists() {
     CodeLines.Release();
+    CodeOriginRuns = {};
     for (TStringList* list : {&NameList, &FlagList, &ObjectLines, &ObjectiveLines, &ExtraText})
         TStringList().swap(*list);
     for (TLineOrigins* origins : {&CodeOrigins, &ObjectOrigins, &ObjectiveOrigins, &ExtraOrigins})

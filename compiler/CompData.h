@@ -74,6 +74,10 @@ public:
     TLineOrigins ObjectOrigins;
     TLineOrigins ObjectiveOrigins;
     TLineOrigins ExtraOrigins;
+    // The code's origins packed into runs, which take a fraction of their
+    // room: PackCodeOrigins makes them of CodeOrigins before the link, and
+    // Generate reads them when CodeOrigins is empty.
+    TLineOriginRuns CodeOriginRuns;
     // Filled by Generate: the origin of every line of the text it returned.
     TLinkedLineMap LinkedLines;
 
@@ -82,6 +86,10 @@ public:
     // written takes no memory, so the estimate errs on the large side; a
     // unit that makes more still grows.
     void ReserveCode(std::size_t sourceBytes);
+
+    // Moves CodeOrigins into CodeOriginRuns when they match the code lines
+    // and no line holds a line end of its own (those are traced line by line).
+    void PackCodeOrigins();
 
     // The unit's complete IFF source text (CR LF after every line). Adds the
     // dummy flag and the default kill board entry where needed, so it is called

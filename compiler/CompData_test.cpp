@@ -626,6 +626,44 @@ TEST(CompDataTest, IffUnit) {
     }
 }
 
+// The code's origins packed into runs trace every line of the linked text as
+// the origins themselves do: across many runs, with lines of other files
+// between, and for a list whose lines hold line ends (left unpacked).
+TEST(CompDataTest, PackedCodeOriginsTraceTheLinkedText) {
+    struct Case {
+        const char* name;
+        std::size_t lines;
+        const char* lineEnd;  // put into the code's fifth line
+    } cases[] = {{"a few lines", 3, ""}, {"many runs", 3000, ""}, {"a line with a line end", 300, "\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCompData unpacked;
+        for (std::size_t i = 0; i < c.lines; ++i) {
+            const auto line = static_cast<std::int32_t>(i);
+            unpacked.CodeLines.push_back("  movc v" + std::to_string(i) + (i == 4 ? c.lineEnd : "") + " 1;");
+            unpacked.CodeOrigins.push_back({line % 9 == 0 ? 1 : 0, 10 + line / 3, line % 11 == 0 ? 2 : 0});
+        }
+        TCompData packed = unpacked;
+        packed.PackCodeOrigins();
+        EXPECT_EQ(packed.CodeOrigins.empty(), std::string(c.lineEnd).empty());
+        TLinkFixture f;
+        TLinkSettings s = f.Settings(ukMission, "m");
+        s.Header = {0, 1};
+        ASSERT_EQ(packed.Generate(s), unpacked.Generate(s));
+        const TLineOriginRuns& want = unpacked.LinkedLines.Origins;
+        const TLineOriginRuns& got = packed.LinkedLines.Origins;
+        ASSERT_EQ(got.size(), want.size());
+        std::size_t ofOtherFile = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_TRUE(got[i].FileIndex == want[i].FileIndex && got[i].Line == want[i].Line &&
+                        got[i].Column == want[i].Column)
+                << "line " << i;
+            ofOtherFile += got[i].FileIndex == 1;
+        }
+        EXPECT_EQ(ofOtherFile, (c.lines + 8) / 9) << "every code line of the other file is traced to it";
+    }
+}
+
 TEST(CompDataTest, JoinAndSplitLines) {
     struct Case {
         std::string Text;

@@ -97,4 +97,21 @@ TLineOrigin TLineOriginRuns::operator[](std::size_t i) const {
     }
 }
 
+void TLineOriginRuns::AppendTo(TLineOriginRuns& out) const {
+    const auto put = [&out](const TRun& run) {
+        for (std::size_t line = run.First; line < run.First + run.Length; ++line) out.push_back(run.At(line));
+    };
+    for (std::size_t b = 0; b < blocks_.size(); ++b) {
+        const std::size_t end = b + 1 < blocks_.size() ? blocks_[b + 1].Offset : bytes_.size();
+        std::size_t at = blocks_[b].Offset;
+        TRun run;
+        run.First = blocks_[b].First;
+        while (at < end) {
+            run = Read(at, run);
+            put(run);
+        }
+    }
+    put(open_);
+}
+
 }  // namespace vexmar

@@ -52,6 +52,9 @@ public:
     bool empty() const { return lines_ == 0; }
     // The origin of line `i` (from 0); unknown past the end.
     TLineOrigin operator[](std::size_t i) const;
+    // Appends the origin of every line, in order, to another map: one read
+    // of the runs, where reading line by line would search a block a line.
+    void AppendTo(TLineOriginRuns& out) const;
     // The runs held, and the bytes they take: what the map costs besides its size.
     std::size_t RunCount() const { return runs_; }
     std::size_t ByteCount() const { return bytes_.size() + blocks_.size() * sizeof(TBlock); }

@@ -66,5 +66,35 @@ TEST(LineOriginRuns, LongMapReadsBackInLittleRoom) {
     EXPECT_LT(runs.ByteCount(), 2 * origins.size());
 }
 
+// A map appended to another, empty or not, reads back line for line after
+// what that one held, across the blocks of both.
+TEST(LineOriginRuns, AppendsToAnotherMap) {
+    std::vector<TLineOrigin> origins;
+    for (std::int32_t line = 1; origins.size() < 5000; ++line) {
+        for (int i = 0; i < 1 + line % 3; ++i) origins.push_back({line % 7 == 0 ? 1 : 0, line, line % 5 == 0 ? kSame : 0});
+        if (line % 40 == 0) origins.push_back({});
+    }
+    for (const std::size_t before : {std::size_t{0}, std::size_t{1}, std::size_t{130}}) {
+        SCOPED_TRACE(before);
+        for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{64}, origins.size()}) {
+            SCOPED_TRACE(count);
+            TLineOriginRuns from, to;
+            for (std::size_t i = 0; i < count; ++i) from.push_back(origins[i]);
+            for (std::size_t i = 0; i < before; ++i) to.push_back({2, static_cast<std::int32_t>(1000 + i / 2), 0});
+            from.AppendTo(to);
+            ASSERT_EQ(to.size(), before + count);
+            for (std::size_t i = 0; i < count; ++i) {
+                const TLineOrigin origin = to[before + i];
+                ASSERT_TRUE(origin.FileIndex == origins[i].FileIndex && origin.Line == origins[i].Line &&
+                            origin.Column == origins[i].Column)
+                    << "line " << i;
+            }
+            if (before > 0) {
+                EXPECT_EQ(to[before - 1].Line, static_cast<std::int32_t>(1000 + (before - 1) / 2));
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vexmar

@@ -226,9 +226,10 @@ std::string TCompiler::Link() {
     };
     settings.Error = [this](const std::string& text) { Error(text); };
     settings.Header = {FileIndex, HeaderLine};
-    // The code's origins keep the room of the lines before the optimizer:
-    // it goes before the text is made beside them.
-    Data.CodeOrigins.shrink_to_fit();
+    // The code's origins keep the room of the lines before the optimizer,
+    // one origin a line: packed into runs, they take a fraction of it while
+    // the text is made beside them.
+    Data.PackCodeOrigins();
     return Data.Generate(settings);
 }
 
