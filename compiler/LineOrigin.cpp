@@ -97,10 +97,23 @@ TLineOrigin TLineOriginRuns::operator[](std::size_t i) const {
     }
 }
 
+void TLineOriginRuns::PutRun(const TRun& run) {
+    if (run.Length == 0) return;
+    push_back(run.Origin);
+    // The lines of one origin after the first all go on as the open run
+    // does when it goes on with that origin: they are counted at once.
+    const std::size_t rest = std::min(run.Length - 1, kMaxLines - lines_);
+    if (!run.Counts && !open_.Counts && open_.Origin.Line == run.Origin.Line && open_.Origin.FileIndex == run.Origin.FileIndex &&
+        open_.Origin.Column == run.Origin.Column) {
+        open_.Length += rest;
+        lines_ += rest;
+        return;
+    }
+    for (std::size_t line = run.First + 1; line < run.First + run.Length; ++line) push_back(run.At(line));
+}
+
 void TLineOriginRuns::AppendTo(TLineOriginRuns& out) const {
-    const auto put = [&out](const TRun& run) {
-        for (std::size_t line = run.First; line < run.First + run.Length; ++line) out.push_back(run.At(line));
-    };
+    const auto put = [&out](const TRun& run) { out.PutRun(run); };
     for (std::size_t b = 0; b < blocks_.size(); ++b) {
         const std::size_t end = b + 1 < blocks_.size() ? blocks_[b + 1].Offset : bytes_.size();
         std::size_t at = blocks_[b].Offset;

@@ -95,6 +95,8 @@ private:
         nextLine_ += 2;
         return true;
     }
+    // Appends `length` lines of a run read back.
+    void PutRun(const TRun& run);
     // Starts a run with the next line, the open one written.
     void Start(const TLineOrigin& origin);
     // Writes the open run, which no line extends any more, into bytes_.
