@@ -1,7 +1,6 @@
 #include "compiler/CompData.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -366,9 +365,9 @@ std::string TCompData::Generate(const TLinkSettings& settings) {
 }
 
 void TCompData::ReserveCode(std::size_t sourceBytes) {
-    // A source line of statements makes a few code lines of a few words:
-    // about one line for every three bytes of source and five bytes of line
-    // text for each byte.
+    // A unit of statements makes about one code line for every three bytes
+    // of its source, and five bytes of line text for each byte: room for
+    // more than that costs nothing until it is written.
     constexpr std::size_t kLinesPerByte = 1, kTextPerByte = 8;
     const std::size_t lines = CodeLines.size() + sourceBytes * kLinesPerByte;
     constexpr std::size_t kMostText = UINT32_MAX;  // what a code list holds
