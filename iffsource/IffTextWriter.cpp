@@ -73,13 +73,12 @@ void TIffTextWriter::Line(std::string_view text) { Begin().Put(text).End(); }
 
 char* TIffTextWriter::Extend(std::size_t size) {
     const std::size_t at = text_.size();
-    text_.resize(at + size);
+    text_.append(size, ' ');
     return text_.data() + at;
 }
 
 char* TIffTextWriter::PutLine(char* out, std::size_t indent, std::string_view line) {
-    std::memset(out, ' ', indent);
-    out += indent;
+    out += indent;  // Extend wrote the spaces
     if (!line.empty()) std::memcpy(out, line.data(), line.size());
     out += line.size();
     out[0] = '\r';

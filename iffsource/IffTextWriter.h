@@ -118,9 +118,10 @@ public:
 
 private:
     void OpenBrace(bool inner);
-    // Room for `size` more bytes at the end of the text, where the caller
-    // writes them.
+    // Room for `size` more bytes at the end of the text, filled with spaces,
+    // where the caller writes them.
     char* Extend(std::size_t size);
+    // A line and its line end after `indent` spaces, into room Extend made.
     static char* PutLine(char* out, std::size_t indent, std::string_view line);
     std::size_t Indentation() const { return 2 * static_cast<std::size_t>((outer_ < kMaxBlockLevels ? outer_ : kMaxBlockLevels) + inner_); }
 
