@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "iff/IffId.h"
 #include "iff/IffWriter.h"
 #include "iff/crc32.h"
@@ -136,6 +140,44 @@ std::string MissingInput(const std::string& name) {
     return "cannot read file " + name + ": not a regular file";
 }
 
+// The input text file, read in parts; its failures are the compiler's
+// errors without a place, in the words the platform uses for them.
+class TInputFile {
+public:
+    explicit TInputFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) Fail("cannot open file ", errno);
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) Fail("cannot read file ", errno);
+        if (S_ISDIR(st.st_mode)) Fail("cannot read file ", EISDIR);
+        if (S_ISREG(st.st_mode)) size_ = static_cast<std::size_t>(st.st_size);
+    }
+    ~TInputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // The size at opening; 0 when it is no regular file.
+    std::size_t Size() const { return size_; }
+
+    std::size_t Read(char* buffer, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, room);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) Fail("cannot read file ", errno);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what, int error) const {
+        throw EIffCompiler(std::string(what) + path_ + ": " + SystemReason(error));
+    }
+
+    std::string path_;
+    int fd_;
+    std::size_t size_ = 0;
+};
+
 }  // namespace
 
 std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
@@ -182,23 +224,28 @@ void TIffCompiler::SetInputFile(const std::string& fileName) {
     inputFile_ = fileName;
 }
 
+// The file's bytes are read straight into the scanner's buffer.
 void TIffCompiler::Compile() {
     const auto path = ExistingRegularFile(inputFile_);
     if (!path) throw EIffCompiler(MissingInput(inputFile_));
-    std::string text;
-    try {
-        text = ReadFileBytes(*path);
-    } catch (const EPlatform& e) {
-        throw EIffCompiler(e.what());
-    }
-    Run(text);
+    Run([&path](TScanner& scanner) {
+        TInputFile file(*path);
+        scanner.SetTextFrom(file.Size(), [&file](char* buffer, std::size_t room) { return file.Read(buffer, room); });
+    });
 }
 
-void TIffCompiler::CompileText(std::string_view text) { Run(text); }
+void TIffCompiler::CompileText(std::string_view text) {
+    Run([text](TScanner& scanner) { scanner.SetText(text); });
+}
 
-void TIffCompiler::CompileAndRelease(std::string&& text) { Run(text, &text); }
+void TIffCompiler::CompileAndRelease(std::string&& text) {
+    Run([&text](TScanner& scanner) {
+        scanner.SetText(text);
+        std::string().swap(text);
+    });
+}
 
-void TIffCompiler::Run(std::string_view text, std::string* release) {
+void TIffCompiler::Run(const std::function<void(TScanner&)>& load) {
     // Tables, scanner and writer live for one run; an error frees them too.
     struct TRunState {
         TIffCompiler& self;
@@ -217,8 +264,7 @@ void TIffCompiler::Run(std::string_view text, std::string* release) {
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
-    scanner_->SetText(text);
-    if (release) std::string().swap(*release);
+    load(*scanner_);
     for (;;) {
         const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;

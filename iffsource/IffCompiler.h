@@ -84,7 +84,8 @@ private:
     enum class TValueType : std::uint8_t;
     using TNameTable = std::unordered_map<std::uint32_t, std::string>;
 
-    void Run(std::string_view text, std::string* release = nullptr);
+    // load gives the scanner its text.
+    void Run(const std::function<void(TScanner&)>& load);
     // Top level and IFF blocks.
     void CompileIffBlock();
     void CompileConstSection();

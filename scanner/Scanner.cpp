@@ -191,6 +191,24 @@ class TPreparer {
     w_ = out_.data();
   }
 
+  // Prepares the text that `buffer` holds from `start` on in the same buffer:
+  // the prepared text is written from the front, and what it adds (markers)
+  // needs room before the text, which is made by moving the text when
+  // `start` leaves too little.
+  TPreparer(std::string&& buffer, std::size_t start, bool lineMarkers)
+      : markers_(lineMarkers), out_(std::move(buffer)), inPlace_(true) {
+    const std::size_t size = out_.size() - start;
+    const std::size_t room =
+        (lineMarkers ? MarkerBytes(std::string_view(out_).substr(start)) : 0) + 2 * kSlack;
+    if (start < room) {
+      out_.resize(room + size);
+      std::memmove(out_.data() + room, out_.data() + start, size);
+      start = room;
+    }
+    in_ = std::string_view(out_).substr(start);
+    w_ = out_.data();
+  }
+
   // Line of a block comment left open at the end of the text, or 0.
   std::int32_t OpenCommentLine() const { return openCommentLine_; }
 
@@ -267,8 +285,12 @@ class TPreparer {
     return lines * (digits <= 5 ? 7 : 4 + digits);
   }
 
-  // Makes room for count more bytes and kSlack after them.
+  // Makes room for count more bytes and kSlack after them. In place, the
+  // writes stay kSlack bytes behind the next byte to read; where the markers
+  // would come closer (more lines than counted), the rest of the text is set
+  // aside and the buffer grows as usual.
   void Reserve(std::size_t count) {
+    if (inPlace_ && static_cast<std::size_t>(in_.data() + i_ - w_) < kSlack) SetTextAside();
     const std::size_t used = static_cast<std::size_t>(w_ - out_.data());
     if (out_.size() - used >= count + kSlack) return;
     out_.resize(std::max(out_.size() * 2, used + count + kSlack));
@@ -423,9 +445,18 @@ class TPreparer {
     return std::move(out_);
   }
 
+  // Bytes before i_ are never read again, so they are copied along unread.
+  void SetTextAside() {
+    aside_.assign(in_);
+    in_ = aside_;
+    inPlace_ = false;
+  }
+
   std::string_view in_;
   bool markers_;
   std::string out_;
+  bool inPlace_ = false;  // in_ lies in out_, after w_
+  std::string aside_;     // the text once set aside
   char* w_ = nullptr;  // next byte to write in out_
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
@@ -448,6 +479,31 @@ std::string PrepareSource(std::string_view in, bool lineMarkers, std::int32_t* o
   if (openCommentLine) *openCommentLine = preparer.OpenCommentLine();
   return prepared;
 }
+
+namespace {
+
+// Reads the text to its end at `start`, leaving the bytes before it for the
+// preparation to write into; `sizeHint` is where the text is expected to end.
+std::string ReadText(const TTextReader& read, std::size_t start, std::size_t sizeHint) {
+  std::string buffer;
+  // One byte more than expected, so that the end is found without growing.
+  std::size_t end = start + sizeHint + 1;
+  buffer.reserve(end);
+  PreferHugePages(buffer.data(), end);
+  buffer.resize(end);
+  end = start;
+  for (;;) {
+    if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+    const std::size_t count = read(buffer.data() + end, buffer.size() - end);
+    if (count == 0) break;
+    end += std::min(count, buffer.size() - end);
+  }
+  buffer.resize(end);
+  if (SkipByteOrderMark(std::string_view(buffer).substr(start)).size() != end - start) buffer.erase(start, 3);
+  return buffer;
+}
+
+}  // namespace
 
 // Editors on Windows start UTF-8 files with one.
 std::string_view SkipByteOrderMark(std::string_view text) {
@@ -481,6 +537,16 @@ void TScanner::SetText(std::string_view text) {
   std::int32_t openComment = 0;
   StartAt(PrepareSource(SkipByteOrderMark(text), FLineMarkers, &openComment));
   SetOpenComment(openComment);
+}
+
+// A marker takes seven bytes: the room before the text, half its size, holds
+// the markers of lines of fourteen bytes and more; shorter lines move the
+// text once.
+void TScanner::SetTextFrom(std::size_t sizeHint, const TTextReader& read) {
+  const std::size_t start = sizeHint / 2;
+  TPreparer preparer(ReadText(read, start, sizeHint), start, FLineMarkers);
+  StartAt(preparer.Run());
+  SetOpenComment(preparer.OpenCommentLine());
 }
 
 void TScanner::LoadFromStream(std::istream& stream) {
@@ -767,6 +833,10 @@ std::string TScanner::Peek(int n) {
 // ---- TFastScanner ---------------------------------------------------------
 
 void TFastScanner::SetText(std::string_view text) { StartAt(std::string(SkipByteOrderMark(text))); }
+
+void TFastScanner::SetTextFrom(std::size_t sizeHint, const TTextReader& read) {
+  StartAt(ReadText(read, 0, sizeHint));
+}
 
 void TFastScanner::LoadFromStream(std::istream& stream) {
   std::string text = ReadAll(stream);

@@ -516,6 +516,59 @@ TEST(Scanner, ByteOrderMarkAtTheStartIsSkipped) {
   }
 }
 
+// The text as read straight into the scanner's buffer, in parts of any size
+// and with a wrong size hint, is prepared and read as the same text given
+// whole: lines too short for the room left before the text, line ends that
+// give more lines than counted, a byte order mark, an open comment.
+TEST(Scanner, TextReadInPartsIsPreparedAsGiven) {
+  std::string shortLines;
+  std::string mixedLines;
+  for (int i = 0; i < 2000; ++i) {
+    shortLines += "x\n";
+    mixedLines += i % 2 ? "ab\n" : "ab\r";
+  }
+  const std::string texts[] = {
+      "",
+      "unit a; // c\r\n/* x\n y */ b \"s\"",
+      "\xEF\xBB\xBFunit a;\n",
+      shortLines + "last",
+      mixedLines + "last",
+      std::string(3000, 'w') + "\n/* open\n\n",
+  };
+  auto scanAll = [](TScanner& s) {
+    s.SetRaiseFaults(true);
+    try {
+      return ScanAll(s);
+    } catch (const EScanError& e) {
+      return std::vector<Tok>{{-1, e.what(), e.Line()}};
+    }
+  };
+  for (TScannerClass cls : kBoth) {
+    for (const std::string& text : texts) {
+      auto whole = CreateScanner(cls);
+      whole->SetText(text);
+      const std::string prepared = whole->Source();
+      const std::vector<Tok> tokens = scanAll(*whole);
+      for (std::size_t part : {1u, 7u, 4096u}) {
+        for (std::size_t hint : {std::size_t{0}, text.size() / 3, text.size(), 3 * text.size() + 5}) {
+          auto read = CreateScanner(cls);
+          std::size_t at = 0;
+          read->SetTextFrom(hint, [&](char* buffer, std::size_t room) {
+            const std::size_t count = std::min({part, room, text.size() - at});
+            text.copy(buffer, count, at);
+            at += count;
+            return count;
+          });
+          const std::string where = std::string(Name(cls)) + " text of " + std::to_string(text.size()) +
+                                    " bytes, parts of " + std::to_string(part) + ", hint " + std::to_string(hint);
+          EXPECT_EQ(read->Source(), prepared) << where;
+          EXPECT_EQ(scanAll(*read), tokens) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(Scanner, LoadFromFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vexmar_scanner_" + std::to_string(::getpid()));
