@@ -60,6 +60,9 @@ public:
     TMessageProc OnMessage;
     // Required once an IFF block ends.
     TOutputProc OnOutput;
+    // Read the plain instruction lines of a function body in one pass (the
+    // bytes and errors are the same without; off reads every token alone).
+    bool PlainLines = true;
     // Optional: told the name of every file whose bytes a `file` value copies.
     std::function<void(const std::string& fileName)> OnInput;
 
@@ -112,6 +115,8 @@ private:
     void AssembleFunction();
     void AssembleBody();
     void AssembleInstruction(const TAsmInstruction& instruction);
+    bool AssemblePlainInstruction();
+    bool ReadPlainOperand(const char* text, std::size_t& i, TOperandKind kind, std::uint32_t& word);
     void AssembleGameCall(std::string_view name);
     std::uint32_t ReadOperand(TOperandKind kind);
     int PlainRegister(std::string_view token) const;

@@ -733,6 +733,37 @@ std::string_view TScanner::ReadToken() {
   return std::string_view(s + start, i - start);
 }
 
+std::string_view TScanner::TextAhead() {
+  const char* s = FSource.c_str();
+  if (Is(s[FPos], kSkipStart)) {
+    if (s[FPos] == ' ' && !Is(s[FPos + 1], kSkipStart)) {
+      ++FPos;
+    } else {
+      SkipBlanks();
+    }
+  }
+  return std::string_view(FSource).substr(FPos);
+}
+
+void TScanner::Advance(std::size_t count, std::size_t lastToken) {
+  FPos += std::min(count, FSource.size() - FPos);
+  if (lastToken == 0) return;
+  FTokenStart = FPos - std::min(lastToken, FPos);
+  const char ch = FSource[FTokenStart];
+  const std::uint16_t cls = kClasses[static_cast<unsigned char>(ch)];
+  if (cls & kLetter) {
+    FTokenKind = IdentifierKind(std::string_view(FSource).substr(FTokenStart, FPos - FTokenStart));
+  } else if (cls & kPunctuation) {
+    FTokenKind = PunctuationKind(ch);
+  } else if (cls & kNumberStart) {
+    FTokenKind = tkNumber;
+  } else if (ch == '"') {
+    FTokenKind = tkString;
+  } else {
+    FTokenKind = cls & kOperator ? tkOperator : tkOther;
+  }
+}
+
 void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
 
 std::string TScanner::NextToken() { return std::string(NextTokenView()); }

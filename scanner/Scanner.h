@@ -121,6 +121,16 @@ class TScanner {
   // no punctuation: the caller then peeks.
   std::optional<bool> TakePunctuation(char c);
 
+  // The text from the next token on, for a parser that reads a run of plain
+  // tokens in one pass: the blanks and markers before it are skipped as
+  // reading a token skips them. A zero character follows the view. Valid as
+  // NextTokenView's views.
+  std::string_view TextAhead();
+  // Consumes count bytes of TextAhead(): the tokens in them are taken as read,
+  // the last of them lastToken bytes long (a string with its quotes). The
+  // bytes must hold no line end and no marker; line and token kind stay right.
+  void Advance(std::size_t count, std::size_t lastToken);
+
   // The text as prepared.
   const std::string& Source() const { return FSource; }
   // 1-based index of the next character to read.

@@ -516,6 +516,40 @@ TEST(Scanner, ByteOrderMarkAtTheStartIsSkipped) {
   }
 }
 
+// Taking each token through TextAhead and Advance leaves the scanner as
+// reading it does: blanks, markers and comments before it skipped alike, the
+// same position, line, kind and column.
+TEST(Scanner, TextAheadAndAdvanceAgreeWithReading) {
+  const std::string src =
+      "movv v1 v2;\r\n  if\tv8 // c\n{ goto \"016e\";\n\n}   else /* x\r\ny */ end 12 $1F <= "
+      "unit # \"\"\n";
+  for (TScannerClass cls : kBoth) {
+    auto reading = CreateScanner(cls);
+    auto ahead = CreateScanner(cls);
+    reading->SetText(src);
+    ahead->SetText(src);
+    for (;;) {
+      const std::string_view token = reading->NextTokenView();
+      const std::string_view text = ahead->TextAhead();
+      EXPECT_EQ(text.data()[text.size()], '\0');
+      if (reading->TokenKind() == tkEndOfText) {
+        EXPECT_EQ(text, "") << Name(cls);
+        break;
+      }
+      const auto count = static_cast<std::size_t>(reading->Position() - ahead->Position());
+      ASSERT_LE(count, text.size()) << Name(cls) << " " << token;
+      if (reading->TokenKind() != tkString) {
+        EXPECT_EQ(text.substr(0, count), token) << Name(cls);
+      }
+      ahead->Advance(count, count);
+      EXPECT_EQ(ahead->Position(), reading->Position()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->Line(), reading->Line()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->TokenKind(), reading->TokenKind()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->TokenColumn(), reading->TokenColumn()) << Name(cls) << " " << token;
+    }
+  }
+}
+
 // The text as read straight into the scanner's buffer, in parts of any size
 // and with a wrong size hint, is prepared and read as the same text given
 // whole: lines too short for the room left before the text, line ends that
