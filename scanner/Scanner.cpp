@@ -110,7 +110,8 @@ constexpr std::array<std::uint32_t, 26> KeywordsByLetter() {
 constexpr std::array<std::uint32_t, 26> kKeywordsByLetter = KeywordsByLetter();
 static_assert(std::size(kKeywords) <= 32);
 
-TTokenKind IdentifierKind(std::string_view text) {
+// Inline: reading an identifier token is the most common case.
+[[gnu::always_inline]] inline TTokenKind IdentifierKind(std::string_view text) {
   const char first = LowerAscii(text[0]);
   if (first < 'a' || first > 'z') return tkIdentifier;
   for (std::uint32_t bits = kKeywordsByLetter[first - 'a']; bits != 0; bits &= bits - 1) {
@@ -217,13 +218,8 @@ class TPreparer {
     while (i_ < in_.size()) {
       CopyPlain();
       if (i_ >= in_.size()) break;
-      if (std::size_t eol = LineEndLength(in_, i_)) {
-        Reserve(2);
-        w_[0] = in_[i_];
-        w_[1] = in_[i_ + eol - 1];
-        w_ += eol;
-        NewLine(eol);
-      } else if (Next() == '/') {
+      // At a "/".
+      if (Next() == '/') {
         LineComment();
       } else if (Next() == '*') {
         BlockComment();
@@ -309,14 +305,10 @@ class TPreparer {
     w_ += count;
   }
 
-  // Copies up to the next "/", CR or LF: sixteen bytes at a time where the
-  // machine has SSE2, then eight at a time where it reads words in text order.
-  void CopyPlain() {
-    const char* p = in_.data();
-    const std::size_t n = in_.size();
-    Reserve(n - i_);
-    std::size_t i = i_;
-    char* w = w_;
+  // Copies from p[i] to the next "/", CR or LF or to n: sixteen bytes at a
+  // time where the machine has SSE2, then eight at a time where it reads
+  // words in text order. The caller has made room for the rest of the text.
+  static void CopyRun(const char* p, std::size_t n, std::size_t& i, char*& w) {
 #if defined(__SSE2__)
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -328,8 +320,8 @@ class TPreparer {
                                          _mm_cmpeq_epi8(block, cr));
       if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found))) {
         const std::size_t k = static_cast<std::size_t>(std::countr_zero(mask));
-        i_ = i + k;
-        w_ = w + k;
+        i += k;
+        w += k;
         return;
       }
     }
@@ -342,15 +334,50 @@ class TPreparer {
         const std::uint64_t found = BytesEqual(word, '/') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
         if (found != 0) {
           const std::size_t k = static_cast<std::size_t>(std::countr_zero(found)) / 8;
-          i_ = i + k;
-          w_ = w + k;
+          i += k;
+          w += k;
           return;
         }
       }
     }
     for (; i < n && !Is(p[i], kPrepSpecial); ++i) *w++ = p[i];
-    i_ = i;
-    w_ = w;
+  }
+
+  // Copies up to the next "/" or the end of the text, line ends and the
+  // markers after them included. Position and output stay in locals for a
+  // run of lines: the room is checked once a line, and only where it runs
+  // short does Reserve make more.
+  void CopyPlain() {
+    for (;;) {
+      Reserve(in_.size() - i_);
+      const char* p = in_.data();
+      const std::size_t n = in_.size();
+      const char* end = out_.data() + out_.size();
+      std::size_t i = i_;
+      char* w = w_;
+      for (;;) {
+        CopyRun(p, n, i, w);
+        if (i >= n || p[i] == '/') {
+          i_ = i;
+          w_ = w;
+          return;
+        }
+        const std::size_t eol = p[i] == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+        w[0] = p[i];
+        w[1] = p[i + eol - 1];
+        w += eol;
+        i += eol;
+        if (markers_) {
+          ++line_;
+          std::memcpy(w, marker_, sizeof marker_);
+          w += markerLength_;
+          CountMarkerUp();
+        }
+        if (static_cast<std::size_t>(end - w) < n - i + kSlack) break;
+      }
+      i_ = i;
+      w_ = w;
+    }
   }
 
   void BlankUntil(std::uint16_t special) {
