@@ -16,10 +16,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
+#include "platform/HugePages.h"
 #include "platform/SpaceRun.h"
 #include "platform/Util.h"
 
@@ -160,24 +158,6 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(ch));
   return (x - kOnes) & ~x & (kOnes << 7);
-}
-
-// Asks the system to back the whole huge pages inside a large buffer that is
-// about to be filled, so that filling it takes a fault per 2 MiB instead of
-// one per 4 KiB. Only the pages the buffer fills are asked for, so it holds
-// no more memory than before; where there is no such request, nothing.
-void PreferHugePages(void* data, std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (size < 4 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
 }
 
 // Builds the prepared text in one pass over the source, writing through a
