@@ -23,14 +23,29 @@ constexpr TOperandKind L = TOperandKind::Label;
 
 constexpr std::size_t kLongestMnemonic = 6;
 
-// Characters as the scanner classes them.
-constexpr bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-constexpr bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
-constexpr bool IsNameChar(char c) { return IsNameStart(c) || IsDecimalDigit(c); }
-// A number token runs on over these.
-constexpr bool IsNumberPart(char c) {
-    return IsDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '.';
+// Characters as the scanner classes them, one table lookup each.
+enum : std::uint8_t { kNameStart = 1, kDecimal = 2, kNumberPart = 4 };
+
+constexpr std::array<std::uint8_t, 256> CharClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
+            (letter || c == '_' ? kNameStart : 0) | (digit ? kDecimal : 0) | (digit || hex || c == '.' ? kNumberPart : 0));
+    }
+    return classes;
 }
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = CharClasses();
+
+constexpr bool IsClass(char c, std::uint8_t cls) { return (kCharClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+constexpr bool IsNameStart(char c) { return IsClass(c, kNameStart); }
+constexpr bool IsDecimalDigit(char c) { return IsClass(c, kDecimal); }
+constexpr bool IsNameChar(char c) { return IsClass(c, kNameStart | kDecimal); }
+// A number token runs on over these.
+constexpr bool IsNumberPart(char c) { return IsClass(c, kNumberPart); }
 // IffIntValue reads up to nine digits directly.
 constexpr std::size_t kPlainDigits = 9;
 
