@@ -363,8 +363,7 @@ void TIffCompiler::CompileChunk() {
     Next();
     writer_->OpenChunk(ReadChunkId());
     Expect("{");
-    while (Peek() != "}") CompileValueItem();
-    Next();
+    while (!TakeClosingBrace()) CompileValueItem();
     writer_->CloseChunk();
 }
 
@@ -502,6 +501,22 @@ std::string_view TIffCompiler::Peek() {
 void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
     scanner_->SetLine(e.Line());
     Error(e.what(), where);
+}
+
+// Peek() == "}" and the "}" taken, without the peek where the next token's
+// first character shows it: a token starting with any character but a quote
+// is "}" exactly when it is that character. A string (which may spell it) and
+// the end of the text are peeked.
+bool TIffCompiler::TakeClosingBrace() {
+    const char first = scanner_->TextAhead().data()[0];
+    if (first == '}') {
+        scanner_->Advance(1, 1);
+        return true;
+    }
+    if (first != '"' && first != '\0') return false;
+    if (Peek() != "}") return false;
+    Next();
+    return true;
 }
 
 bool TIffCompiler::TakeIf(std::string_view text) {

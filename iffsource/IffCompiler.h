@@ -126,6 +126,7 @@ private:
     std::string_view Peek();
     TTokenKind Kind() const { return scanner_->TokenKind(); }
     bool TakeIf(std::string_view text);
+    bool TakeClosingBrace();
     void Expect(std::string_view text, TSourceLocation where = TSourceLocation::current());
     // An identifier or a string; anything else is the expected-error with `part`.
     std::string_view ReadName(std::string_view part, TSourceLocation where = TSourceLocation::current());

@@ -740,9 +740,15 @@ std::string_view TScanner::ReadToken() {
   return std::string_view(s + start, i - start);
 }
 
+// A token peeked from here already shows where the blanks end: unless it is
+// a string (which may count lines), the skip goes there at once, and the
+// peeked token stays the one read from the new place.
 std::string_view TScanner::TextAhead() {
   const char* s = FSource.c_str();
-  if (Is(s[FPos], kSkipStart)) {
+  if (FPeeked.From == FPos && FPeeked.LineFrom == FLine && FPeeked.Kind != tkString) {
+    FPos = FPeeked.From = FPeeked.TokenStart;
+    FLine = FPeeked.LineFrom = FPeeked.LineTo;
+  } else if (Is(s[FPos], kSkipStart)) {
     if (s[FPos] == ' ' && !Is(s[FPos + 1], kSkipStart)) {
       ++FPos;
     } else {

@@ -517,8 +517,8 @@ TEST(Scanner, ByteOrderMarkAtTheStartIsSkipped) {
 }
 
 // Taking each token through TextAhead and Advance leaves the scanner as
-// reading it does: blanks, markers and comments before it skipped alike, the
-// same position, line, kind and column.
+// reading it does: blanks, markers and comments before it skipped alike
+// (after a peek as well), the same position, line, kind and column.
 TEST(Scanner, TextAheadAndAdvanceAgreeWithReading) {
   const std::string src =
       "movv v1 v2;\r\n  if\tv8 // c\n{ goto \"016e\";\n\n}   else /* x\r\ny */ end 12 $1F <= "
@@ -528,8 +528,9 @@ TEST(Scanner, TextAheadAndAdvanceAgreeWithReading) {
     auto ahead = CreateScanner(cls);
     reading->SetText(src);
     ahead->SetText(src);
-    for (;;) {
+    for (bool peek = false;; peek = !peek) {
       const std::string_view token = reading->NextTokenView();
+      if (peek) ahead->PeekView();  // a peeked token shows where the blanks end
       const std::string_view text = ahead->TextAhead();
       EXPECT_EQ(text.data()[text.size()], '\0');
       if (reading->TokenKind() == tkEndOfText) {
