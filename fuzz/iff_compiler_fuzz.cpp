@@ -3,7 +3,8 @@
 // (the writer's EIffWriter passes through); every file it hands over must be a
 // complete container that the element scanner walks to its end (unless the text
 // copies files into it, whose bytes may be anything, or names a chunk "FORM",
-// which any reader takes for a form).
+// which any reader takes for a form). Plain instruction lines read in one pass
+// give the same outputs, messages and error places as read token by token.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -49,24 +50,44 @@ bool NamesChunkForm(std::string_view text) {
 }  // namespace
 }  // namespace vexmar
 
+namespace vexmar {
+namespace {
+
+// Everything a run gives: outputs, messages and the error with its place.
+std::string Compile(std::string_view text, bool plainLines) {
+    TIffCompiler compiler;
+    compiler.PlainLines = plainLines;
+    std::string result;
+    std::size_t messages = 0;
+    compiler.OnMessage = [&](int, const std::string& message) {
+        ++messages;
+        result += message + "\n";
+    };
+    const bool check = LowerCase(text).find("file") == std::string::npos && !NamesChunkForm(text);
+    compiler.OnOutput = [&](const std::string& stream, const std::string& name) {
+        if (check) CheckOutput(stream, name);
+        result += name + "\n" + stream;
+    };
+    try {
+        compiler.CompileText(text);
+    } catch (const EIffCompiler& e) {
+        if (messages == 0) fuzz::Fail("an error was raised without its message");
+        result += "error at " + std::to_string(e.Line) + ":" + std::to_string(e.Column);
+    } catch (const EIffWriter& e) {
+        result += e.what();
+    }
+    return result;
+}
+
+}  // namespace
+}  // namespace vexmar
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vexmar;
     fuzz::ScratchDir();
     fuzz::TOptionByte options(data, size);
     SetScannerClass(options.Bit(0) ? TScannerClass::Fast : TScannerClass::Standard);
-    TIffCompiler compiler;
-    std::size_t messages = 0;
-    compiler.OnMessage = [&](int, const std::string&) { ++messages; };
-    const bool check = LowerCase(options.rest).find("file") == std::string::npos && !NamesChunkForm(options.rest);
-    compiler.OnOutput = [&](const std::string& stream, const std::string& name) {
-        if (check) CheckOutput(stream, name);
-    };
-    try {
-        compiler.CompileText(options.rest);
-    } catch (const EIffCompiler&) {
-        if (messages == 0) fuzz::Fail("an error was raised without its message");
-    } catch (const EIffWriter&) {
-    }
+    if (Compile(options.rest, true) != Compile(options.rest, false)) fuzz::Fail("plain lines read otherwise than tokens");
     fuzz::CheckScanHandlesFree();
     return 0;
 }

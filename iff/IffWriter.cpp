@@ -12,6 +12,7 @@
 
 #include "iff/crc32.h"
 #include "platform/Files.h"
+#include "platform/HugePages.h"
 #include "platform/Paths.h"
 
 namespace vexmar {
@@ -71,6 +72,13 @@ void TBasicWriter::Destroy() {
     if (freed_) return;
     Save();
     FreeStream();
+}
+
+// The stream is written from its start on: huge pages take its faults.
+void TBasicWriter::ReserveMemory(std::size_t bytes) {
+    if (mode_ != wmMemory || freed_ || bytes <= buffer_.capacity()) return;
+    buffer_.reserve(bytes);
+    PreferHugePages(buffer_.data(), buffer_.capacity());
 }
 
 const std::string& TBasicWriter::Memory() const {

@@ -50,9 +50,7 @@ public:
 
     // Memory mode: room for this many bytes in all, so a stream of about
     // that size is not copied as it grows. Room never used costs no memory.
-    void ReserveMemory(std::size_t bytes) {
-        if (mode_ == wmMemory && !freed_) buffer_.reserve(bytes);
-    }
+    void ReserveMemory(std::size_t bytes);
     // zlib stream format at the default level, no length prefix.
     void WriteCompressed(const void* buffer, std::size_t count);
     void WriteLong(std::int32_t value);

@@ -23,6 +23,32 @@ constexpr TOperandKind L = TOperandKind::Label;
 
 constexpr std::size_t kLongestMnemonic = 6;
 
+// Characters as the scanner classes them, one table lookup each.
+enum : std::uint8_t { kNameStart = 1, kDecimal = 2, kNumberPart = 4 };
+
+constexpr std::array<std::uint8_t, 256> CharClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const bool digit = c >= '0' && c <= '9';
+        const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        classes[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(
+            (letter || c == '_' ? kNameStart : 0) | (digit ? kDecimal : 0) | (digit || hex || c == '.' ? kNumberPart : 0));
+    }
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCharClasses = CharClasses();
+
+constexpr bool IsClass(char c, std::uint8_t cls) { return (kCharClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+constexpr bool IsNameStart(char c) { return IsClass(c, kNameStart); }
+constexpr bool IsDecimalDigit(char c) { return IsClass(c, kDecimal); }
+constexpr bool IsNameChar(char c) { return IsClass(c, kNameStart | kDecimal); }
+// A number token runs on over these.
+constexpr bool IsNumberPart(char c) { return IsClass(c, kNumberPart); }
+// IffIntValue reads up to nine digits directly.
+constexpr std::size_t kPlainDigits = 9;
+
 // Sorted by mnemonic for the lookup.
 constexpr std::array<TAsmInstruction, 25> kInstructions = {{
     {"addc", 0, 3, {V, V, C}, true},   {"addv", 1, 3, {V, V, V}, true},  {"alloc", 2, 1, {C}, true},
@@ -162,6 +188,7 @@ void TIffCompiler::AssembleFunction() {
 void TIffCompiler::AssembleBody() {
     Expect("{");
     for (int depth = 0;;) {
+        if (PlainLines && AssemblePlainInstruction()) continue;
         const std::string_view word = Next();
         if (Kind() == tkString) {
             AssembleGameCall(word);  // a quoted name is always a call
@@ -195,6 +222,83 @@ void TIffCompiler::AssembleInstruction(const TAsmInstruction& instruction) {
     } else {
         TakeIf(";");
     }
+}
+
+// Most lines of a function body are an instruction with plain operands, each
+// after one space, and ";" right after the last: such a line is read in one
+// pass straight from the text. Anything it is not sure of (another blank, a
+// comma, a sign, a constant, a quoted value, a line end before a required
+// ";") is left unread for the token path, so words, errors and their places
+// are the same either way.
+bool TIffCompiler::AssemblePlainInstruction() {
+    const char* text = scanner_->TextAhead().data();
+    if (!IsNameStart(text[0])) return false;
+    std::size_t i = 1;
+    while (IsNameChar(text[i])) ++i;
+    const TAsmInstruction* instruction = FindInstruction(std::string_view(text, i));
+    if (!instruction) return false;
+    std::array<std::uint32_t, 4> words = {kInstructionWords[static_cast<std::size_t>(instruction->Index)]};
+    std::size_t last = 0;  // where the last token starts
+    for (int k = 0; k < instruction->OperandCount; ++k) {
+        if (text[i] != ' ') return false;
+        last = ++i;
+        const auto slot = static_cast<std::size_t>(k);
+        if (!ReadPlainOperand(text, i, instruction->Operands[slot], words[slot + 1])) return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(instruction->OperandCount) + 1;
+    if (text[i] == ';') {
+        scanner_->Advance(i + 1, 1);
+        WriteLongs(words.data(), count);
+        return true;
+    }
+    if (instruction->SemicolonRequired) return false;
+    // As AssembleInstruction goes on after its last operand.
+    scanner_->Advance(i, i - last);
+    if (instruction->OperandCount > 0) TakeIf(",");
+    WriteLongs(words.data(), count);
+    TakeIf(";");
+    return true;
+}
+
+// An operand token at text[i] as ReadOperand reads it, for the tokens whose
+// word needs no further token: a register, a decimal number or a name that
+// is no constant, a label as a name or in quotes on one line. i moves after it.
+bool TIffCompiler::ReadPlainOperand(const char* text, std::size_t& i, TOperandKind kind, std::uint32_t& word) {
+    const std::size_t start = i;
+    if (kind == TOperandKind::Label) {
+        std::string_view label;
+        if (IsNameStart(text[i])) {
+            while (IsNameChar(text[++i])) {}
+            label = std::string_view(text + start, i - start);
+        } else if (text[i] == '"') {
+            while (text[++i] != '"') {
+                if (text[i] == '\0' || text[i] == '\r' || text[i] == '\n') return false;
+            }
+            label = std::string_view(text + start + 1, i - start - 1);
+            ++i;
+        } else {
+            return false;
+        }
+        word = label.size() == 4 ? IffId(label) : NameHash(label);
+        return true;
+    }
+    const bool number = IsDecimalDigit(text[i]);
+    if (number) {
+        while (IsDecimalDigit(text[++i])) {}
+        if (IsNumberPart(text[i]) || i - start > kPlainDigits) return false;
+    } else if (IsNameStart(text[i])) {
+        while (IsNameChar(text[++i])) {}
+    } else {
+        return false;
+    }
+    const std::string_view token(text + start, i - start);
+    if (const int reg = PlainRegister(token); reg >= 0) {
+        word = static_cast<std::uint32_t>(reg);
+        return true;
+    }
+    if (Find(constants_, token)) return false;
+    word = number ? static_cast<std::uint32_t>(*IffIntValue(token)) : NameHash(token);
+    return true;
 }
 
 // The word is the function's name hash with its low byte replaced by 4 x the

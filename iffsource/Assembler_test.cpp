@@ -8,6 +8,7 @@
 
 #include "iff/crc32.h"
 #include "iffsource/IffCompilerTesting.h"
+#include "scanner/Scanner.h"
 
 namespace vexmar {
 namespace {
@@ -96,6 +97,52 @@ TEST(AssemblerTest, Instructions) {
              "09 00 00 00 0A 00 00 00 0B 00 00 00 0C 00 00 00 0D 00 00 00 0E 00 00 00 0F 00 00 00 10 00 00 00"},
     };
     for (const auto& [body, expected] : cases) EXPECT_EQ(Code(body), expected) << body;
+}
+
+// Lines read in one pass give the bytes, errors and places of lines read
+// token by token, with either scanner: each case has a form the one pass must
+// leave to the tokens, or an error right after lines it takes.
+TEST(AssemblerTest, PlainLinesReadAsTokensAre) {
+    const std::string_view bodies[] = {
+        "movv v1 v2; opv v8 4 v9; alloc 3; call F0 1; push and; return V31;",
+        "movv v1  v2; movv\tv1 v2; movv v1,v2; movv v1, v2; movv v1 v2 ;",
+        "movv v1 v2\n;\nmovv v3 v4\r\n  ;",
+        "movc v1 -5; movc v1 +x; movc v1 $1F; movc v1 1234567890; movc v1 12ab; movc v1 1.5; movc v1 1e+5;",
+        "movv v32 v01; push v0; push v10; movv V1 V2; MOVV v1 v2; mOvC v3 007;",
+        "push k; push five; push \"v2\"; push v5; movc v1 m;",
+        "goto \"016e\"; label abcd; goto \"\"; goto 12; goto \"ab\ncd\"; x",
+        "if v8\n{ } if v8; if v8,; if v8\n,\n; if 5 { } if 1.5 { } if 12ab { } else; else\n; else { }",
+        "movv v1 v2;// c\nmovv v1 /* c */ v2; movv v1 v2;/* c\n*/ push v1;",
+        "movv v1 ##00099 v2; bogus v1 v2 x",
+        "movv v1 v2;\n  movv v1 v2 x;",
+        "movv v1 v2\n  }",
+        "if v1\n{\n  goto \"abc",
+        "push v1; /* open",
+        "movv v1 v2",
+        "if v1",
+        "push v1;\0 push v2;"sv,
+    };
+    constexpr TScannerClass kClasses[] = {TScannerClass::Standard, TScannerClass::Fast};
+    const TScannerClass saved = ScannerClass();
+    for (const TScannerClass cls : kClasses) {
+        SetScannerClass(cls);
+        for (const std::string_view body : bodies) {
+            const std::string text = "IFF out { const k = 7, m = \"-3\", five = 5, v5 = 9 form TEST { chunk DATA { "
+                                     "WCP_ASM { FUNC f {\n" + std::string(body) + "\n} } } } }";
+            const testing::TCompileResult plain = testing::CompileSource(text);
+            const testing::TCompileResult tokens = testing::CompileSource(text, false);
+            const std::string where = (cls == TScannerClass::Fast ? "fast scanner: " : "") + std::string(body);
+            EXPECT_EQ(plain.outputs, tokens.outputs) << where;
+            EXPECT_EQ(plain.messages, tokens.messages) << where;
+            EXPECT_EQ(plain.error, tokens.error) << where;
+            EXPECT_EQ(plain.line, tokens.line) << where;
+            EXPECT_EQ(plain.column, tokens.column) << where;
+            if (body == bodies[0]) {
+                EXPECT_EQ(plain.error, "") << where;
+            }
+        }
+    }
+    SetScannerClass(saved);
 }
 
 TEST(AssemblerTest, ErrorMessages) {

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "iff/IffId.h"
 #include "iff/IffWriter.h"
 #include "iff/crc32.h"
@@ -95,12 +99,20 @@ bool IsName(TTokenKind kind) { return kind == tkIdentifier || kind == tkString; 
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// The value of each hex digit character, -1 for any other.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    for (int c = 0; c < 256; ++c) {
+        digits[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(
+            c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                   : -1);
+    }
+    return digits;
+}();
+
+int HexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 // One of 64 bits for a name's length and its first letter in lower case.
 std::uint64_t NameBit(std::string_view name) {
@@ -135,6 +147,44 @@ std::string MissingInput(const std::string& name) {
     if (std::filesystem::is_directory(*resolved, error)) return "cannot read file " + name + ": " + SystemReason(EISDIR);
     return "cannot read file " + name + ": not a regular file";
 }
+
+// The input text file, read in parts; its failures are the compiler's
+// errors without a place, in the words the platform uses for them.
+class TInputFile {
+public:
+    explicit TInputFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) Fail("cannot open file ", errno);
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) Fail("cannot read file ", errno);
+        if (S_ISDIR(st.st_mode)) Fail("cannot read file ", EISDIR);
+        if (S_ISREG(st.st_mode)) size_ = static_cast<std::size_t>(st.st_size);
+    }
+    ~TInputFile() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // The size at opening; 0 when it is no regular file.
+    std::size_t Size() const { return size_; }
+
+    std::size_t Read(char* buffer, std::size_t room) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, room);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) Fail("cannot read file ", errno);
+        }
+    }
+
+private:
+    [[noreturn]] void Fail(const char* what, int error) const {
+        throw EIffCompiler(std::string(what) + path_ + ": " + SystemReason(error));
+    }
+
+    std::string path_;
+    int fd_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -182,23 +232,28 @@ void TIffCompiler::SetInputFile(const std::string& fileName) {
     inputFile_ = fileName;
 }
 
+// The file's bytes are read straight into the scanner's buffer.
 void TIffCompiler::Compile() {
     const auto path = ExistingRegularFile(inputFile_);
     if (!path) throw EIffCompiler(MissingInput(inputFile_));
-    std::string text;
-    try {
-        text = ReadFileBytes(*path);
-    } catch (const EPlatform& e) {
-        throw EIffCompiler(e.what());
-    }
-    Run(text);
+    Run([&path](TScanner& scanner) {
+        TInputFile file(*path);
+        scanner.SetTextFrom(file.Size(), [&file](char* buffer, std::size_t room) { return file.Read(buffer, room); });
+    });
 }
 
-void TIffCompiler::CompileText(std::string_view text) { Run(text); }
+void TIffCompiler::CompileText(std::string_view text) {
+    Run([text](TScanner& scanner) { scanner.SetText(text); });
+}
 
-void TIffCompiler::CompileAndRelease(std::string&& text) { Run(text, &text); }
+void TIffCompiler::CompileAndRelease(std::string&& text) {
+    Run([&text](TScanner& scanner) {
+        scanner.SetText(text);
+        std::string().swap(text);
+    });
+}
 
-void TIffCompiler::Run(std::string_view text, std::string* release) {
+void TIffCompiler::Run(const std::function<void(TScanner&)>& load) {
     // Tables, scanner and writer live for one run; an error frees them too.
     struct TRunState {
         TIffCompiler& self;
@@ -217,8 +272,7 @@ void TIffCompiler::Run(std::string_view text, std::string* release) {
     scanner_ = CreateScanner();
     scanner_->SetLineMarkers(true);
     scanner_->SetRaiseFaults(true);
-    scanner_->SetText(text);
-    if (release) std::string().swap(*release);
+    load(*scanner_);
     for (;;) {
         const std::string_view word = Next();
         if (Kind() == tkEndOfText) break;
@@ -309,8 +363,7 @@ void TIffCompiler::CompileChunk() {
     Next();
     writer_->OpenChunk(ReadChunkId());
     Expect("{");
-    while (Peek() != "}") CompileValueItem();
-    Next();
+    while (!TakeClosingBrace()) CompileValueItem();
     writer_->CloseChunk();
 }
 
@@ -448,6 +501,22 @@ std::string_view TIffCompiler::Peek() {
 void TIffCompiler::ScanError(const EScanError& e, TSourceLocation where) {
     scanner_->SetLine(e.Line());
     Error(e.what(), where);
+}
+
+// Peek() == "}" and the "}" taken, without the peek where the next token's
+// first character shows it: a token starting with any character but a quote
+// is "}" exactly when it is that character. A string (which may spell it) and
+// the end of the text are peeked.
+bool TIffCompiler::TakeClosingBrace() {
+    const char first = scanner_->TextAhead().data()[0];
+    if (first == '}') {
+        scanner_->Advance(1, 1);
+        return true;
+    }
+    if (first != '"' && first != '\0') return false;
+    if (Peek() != "}") return false;
+    Next();
+    return true;
 }
 
 bool TIffCompiler::TakeIf(std::string_view text) {

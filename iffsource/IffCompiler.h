@@ -60,6 +60,9 @@ public:
     TMessageProc OnMessage;
     // Required once an IFF block ends.
     TOutputProc OnOutput;
+    // Read the plain instruction lines of a function body in one pass (the
+    // bytes and errors are the same without; off reads every token alone).
+    bool PlainLines = true;
     // Optional: told the name of every file whose bytes a `file` value copies.
     std::function<void(const std::string& fileName)> OnInput;
 
@@ -84,7 +87,8 @@ private:
     enum class TValueType : std::uint8_t;
     using TNameTable = std::unordered_map<std::uint32_t, std::string>;
 
-    void Run(std::string_view text, std::string* release = nullptr);
+    // load gives the scanner its text.
+    void Run(const std::function<void(TScanner&)>& load);
     // Top level and IFF blocks.
     void CompileIffBlock();
     void CompileConstSection();
@@ -111,6 +115,8 @@ private:
     void AssembleFunction();
     void AssembleBody();
     void AssembleInstruction(const TAsmInstruction& instruction);
+    bool AssemblePlainInstruction();
+    bool ReadPlainOperand(const char* text, std::size_t& i, TOperandKind kind, std::uint32_t& word);
     void AssembleGameCall(std::string_view name);
     std::uint32_t ReadOperand(TOperandKind kind);
     int PlainRegister(std::string_view token) const;
@@ -120,6 +126,7 @@ private:
     std::string_view Peek();
     TTokenKind Kind() const { return scanner_->TokenKind(); }
     bool TakeIf(std::string_view text);
+    bool TakeClosingBrace();
     void Expect(std::string_view text, TSourceLocation where = TSourceLocation::current());
     // An identifier or a string; anything else is the expected-error with `part`.
     std::string_view ReadName(std::string_view part, TSourceLocation where = TSourceLocation::current());

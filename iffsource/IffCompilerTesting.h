@@ -18,17 +18,22 @@ struct TCompileResult {
     std::vector<std::pair<std::string, std::string>> outputs;  // output name, bytes
     std::vector<std::string> messages;
     std::string error;  // what() of EIffCompiler, empty when the run succeeded
+    std::int32_t line = 0;    // the error's place
+    std::int32_t column = 0;
 };
 
-inline TCompileResult CompileSource(std::string_view text) {
+inline TCompileResult CompileSource(std::string_view text, bool plainLines = true) {
     TCompileResult result;
     TIffCompiler compiler;
+    compiler.PlainLines = plainLines;
     compiler.OnMessage = [&](int, const std::string& line) { result.messages.push_back(line); };
     compiler.OnOutput = [&](const std::string& stream, const std::string& name) { result.outputs.emplace_back(name, stream); };
     try {
         compiler.CompileText(text);
     } catch (const EIffCompiler& e) {
         result.error = e.what();
+        result.line = e.Line;
+        result.column = e.Column;
     }
     return result;
 }

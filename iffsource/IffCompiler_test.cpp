@@ -162,6 +162,7 @@ TEST(IffCompilerTest, ErrorMessages) {
         {"IFF o { type int = long, int2 = int form TEST { chunk DATA { int2 5", "expected <type>, but found INT"},
         {chunk + "long 1 2", "expected <type>, but found 2"},
         {chunk + "long 1", "expected <type>, but found "},
+        {chunk + "\"}\" }", "expected CONST, TYPE or FORM, but found "},
         {chunk + "byte 256", "value doesn't fit into a byte"},
         {chunk + "byte -1", "value doesn't fit into a byte"},
         {chunk + "word 65536", "value doesn't fit into a word"},

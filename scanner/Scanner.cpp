@@ -16,10 +16,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if __has_include(<sys/mman.h>)
-#include <sys/mman.h>
-#endif
 
+#include "platform/HugePages.h"
 #include "platform/SpaceRun.h"
 #include "platform/Util.h"
 
@@ -110,7 +108,8 @@ constexpr std::array<std::uint32_t, 26> KeywordsByLetter() {
 constexpr std::array<std::uint32_t, 26> kKeywordsByLetter = KeywordsByLetter();
 static_assert(std::size(kKeywords) <= 32);
 
-TTokenKind IdentifierKind(std::string_view text) {
+// Inline: reading an identifier token is the most common case.
+[[gnu::always_inline]] inline TTokenKind IdentifierKind(std::string_view text) {
   const char first = LowerAscii(text[0]);
   if (first < 'a' || first > 'z') return tkIdentifier;
   for (std::uint32_t bits = kKeywordsByLetter[first - 'a']; bits != 0; bits &= bits - 1) {
@@ -161,24 +160,6 @@ inline std::uint64_t BytesEqual(std::uint64_t word, char ch) {
   return (x - kOnes) & ~x & (kOnes << 7);
 }
 
-// Asks the system to back the whole huge pages inside a large buffer that is
-// about to be filled, so that filling it takes a fault per 2 MiB instead of
-// one per 4 KiB. Only the pages the buffer fills are asked for, so it holds
-// no more memory than before; where there is no such request, nothing.
-void PreferHugePages(void* data, std::size_t size) {
-#if defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
-  if (size < 4 * kHugePage) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)size;
-#endif
-}
-
 // Builds the prepared text in one pass over the source, writing through a
 // pointer into a buffer that grows ahead of it.
 class TPreparer {
@@ -191,6 +172,24 @@ class TPreparer {
     w_ = out_.data();
   }
 
+  // Prepares the text that `buffer` holds from `start` on in the same buffer:
+  // the prepared text is written from the front, and what it adds (markers)
+  // needs room before the text, which is made by moving the text when
+  // `start` leaves too little.
+  TPreparer(std::string&& buffer, std::size_t start, bool lineMarkers)
+      : markers_(lineMarkers), out_(std::move(buffer)), inPlace_(true) {
+    const std::size_t size = out_.size() - start;
+    const std::size_t room =
+        (lineMarkers ? MarkerBytes(std::string_view(out_).substr(start)) : 0) + 2 * kSlack;
+    if (start < room) {
+      out_.resize(room + size);
+      std::memmove(out_.data() + room, out_.data() + start, size);
+      start = room;
+    }
+    in_ = std::string_view(out_).substr(start);
+    w_ = out_.data();
+  }
+
   // Line of a block comment left open at the end of the text, or 0.
   std::int32_t OpenCommentLine() const { return openCommentLine_; }
 
@@ -199,13 +198,8 @@ class TPreparer {
     while (i_ < in_.size()) {
       CopyPlain();
       if (i_ >= in_.size()) break;
-      if (std::size_t eol = LineEndLength(in_, i_)) {
-        Reserve(2);
-        w_[0] = in_[i_];
-        w_[1] = in_[i_ + eol - 1];
-        w_ += eol;
-        NewLine(eol);
-      } else if (Next() == '/') {
+      // At a "/".
+      if (Next() == '/') {
         LineComment();
       } else if (Next() == '*') {
         BlockComment();
@@ -267,8 +261,12 @@ class TPreparer {
     return lines * (digits <= 5 ? 7 : 4 + digits);
   }
 
-  // Makes room for count more bytes and kSlack after them.
+  // Makes room for count more bytes and kSlack after them. In place, the
+  // writes stay kSlack bytes behind the next byte to read; where the markers
+  // would come closer (more lines than counted), the rest of the text is set
+  // aside and the buffer grows as usual.
   void Reserve(std::size_t count) {
+    if (inPlace_ && static_cast<std::size_t>(in_.data() + i_ - w_) < kSlack) SetTextAside();
     const std::size_t used = static_cast<std::size_t>(w_ - out_.data());
     if (out_.size() - used >= count + kSlack) return;
     out_.resize(std::max(out_.size() * 2, used + count + kSlack));
@@ -287,14 +285,10 @@ class TPreparer {
     w_ += count;
   }
 
-  // Copies up to the next "/", CR or LF: sixteen bytes at a time where the
-  // machine has SSE2, then eight at a time where it reads words in text order.
-  void CopyPlain() {
-    const char* p = in_.data();
-    const std::size_t n = in_.size();
-    Reserve(n - i_);
-    std::size_t i = i_;
-    char* w = w_;
+  // Copies from p[i] to the next "/", CR or LF or to n: sixteen bytes at a
+  // time where the machine has SSE2, then eight at a time where it reads
+  // words in text order. The caller has made room for the rest of the text.
+  static void CopyRun(const char* p, std::size_t n, std::size_t& i, char*& w) {
 #if defined(__SSE2__)
     const __m128i slash = _mm_set1_epi8('/');
     const __m128i lf = _mm_set1_epi8('\n');
@@ -306,8 +300,8 @@ class TPreparer {
                                          _mm_cmpeq_epi8(block, cr));
       if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found))) {
         const std::size_t k = static_cast<std::size_t>(std::countr_zero(mask));
-        i_ = i + k;
-        w_ = w + k;
+        i += k;
+        w += k;
         return;
       }
     }
@@ -320,15 +314,50 @@ class TPreparer {
         const std::uint64_t found = BytesEqual(word, '/') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
         if (found != 0) {
           const std::size_t k = static_cast<std::size_t>(std::countr_zero(found)) / 8;
-          i_ = i + k;
-          w_ = w + k;
+          i += k;
+          w += k;
           return;
         }
       }
     }
     for (; i < n && !Is(p[i], kPrepSpecial); ++i) *w++ = p[i];
-    i_ = i;
-    w_ = w;
+  }
+
+  // Copies up to the next "/" or the end of the text, line ends and the
+  // markers after them included. Position and output stay in locals for a
+  // run of lines: the room is checked once a line, and only where it runs
+  // short does Reserve make more.
+  void CopyPlain() {
+    for (;;) {
+      Reserve(in_.size() - i_);
+      const char* p = in_.data();
+      const std::size_t n = in_.size();
+      const char* end = out_.data() + out_.size();
+      std::size_t i = i_;
+      char* w = w_;
+      for (;;) {
+        CopyRun(p, n, i, w);
+        if (i >= n || p[i] == '/') {
+          i_ = i;
+          w_ = w;
+          return;
+        }
+        const std::size_t eol = p[i] == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+        w[0] = p[i];
+        w[1] = p[i + eol - 1];
+        w += eol;
+        i += eol;
+        if (markers_) {
+          ++line_;
+          std::memcpy(w, marker_, sizeof marker_);
+          w += markerLength_;
+          CountMarkerUp();
+        }
+        if (static_cast<std::size_t>(end - w) < n - i + kSlack) break;
+      }
+      i_ = i;
+      w_ = w;
+    }
   }
 
   void BlankUntil(std::uint16_t special) {
@@ -423,9 +452,18 @@ class TPreparer {
     return std::move(out_);
   }
 
+  // Bytes before i_ are never read again, so they are copied along unread.
+  void SetTextAside() {
+    aside_.assign(in_);
+    in_ = aside_;
+    inPlace_ = false;
+  }
+
   std::string_view in_;
   bool markers_;
   std::string out_;
+  bool inPlace_ = false;  // in_ lies in out_, after w_
+  std::string aside_;     // the text once set aside
   char* w_ = nullptr;  // next byte to write in out_
   std::size_t i_ = 0;
   std::uint64_t line_ = 1;
@@ -448,6 +486,31 @@ std::string PrepareSource(std::string_view in, bool lineMarkers, std::int32_t* o
   if (openCommentLine) *openCommentLine = preparer.OpenCommentLine();
   return prepared;
 }
+
+namespace {
+
+// Reads the text to its end at `start`, leaving the bytes before it for the
+// preparation to write into; `sizeHint` is where the text is expected to end.
+std::string ReadText(const TTextReader& read, std::size_t start, std::size_t sizeHint) {
+  std::string buffer;
+  // One byte more than expected, so that the end is found without growing.
+  std::size_t end = start + sizeHint + 1;
+  buffer.reserve(end);
+  PreferHugePages(buffer.data(), end);
+  buffer.resize(end);
+  end = start;
+  for (;;) {
+    if (end == buffer.size()) buffer.resize(buffer.size() * 2);
+    const std::size_t count = read(buffer.data() + end, buffer.size() - end);
+    if (count == 0) break;
+    end += std::min(count, buffer.size() - end);
+  }
+  buffer.resize(end);
+  if (SkipByteOrderMark(std::string_view(buffer).substr(start)).size() != end - start) buffer.erase(start, 3);
+  return buffer;
+}
+
+}  // namespace
 
 // Editors on Windows start UTF-8 files with one.
 std::string_view SkipByteOrderMark(std::string_view text) {
@@ -481,6 +544,16 @@ void TScanner::SetText(std::string_view text) {
   std::int32_t openComment = 0;
   StartAt(PrepareSource(SkipByteOrderMark(text), FLineMarkers, &openComment));
   SetOpenComment(openComment);
+}
+
+// A marker takes seven bytes: the room before the text, half its size, holds
+// the markers of lines of fourteen bytes and more; shorter lines move the
+// text once.
+void TScanner::SetTextFrom(std::size_t sizeHint, const TTextReader& read) {
+  const std::size_t start = sizeHint / 2;
+  TPreparer preparer(ReadText(read, start, sizeHint), start, FLineMarkers);
+  StartAt(preparer.Run());
+  SetOpenComment(preparer.OpenCommentLine());
 }
 
 void TScanner::LoadFromStream(std::istream& stream) {
@@ -667,6 +740,43 @@ std::string_view TScanner::ReadToken() {
   return std::string_view(s + start, i - start);
 }
 
+// A token peeked from here already shows where the blanks end: unless it is
+// a string (which may count lines), the skip goes there at once, and the
+// peeked token stays the one read from the new place.
+std::string_view TScanner::TextAhead() {
+  const char* s = FSource.c_str();
+  if (FPeeked.From == FPos && FPeeked.LineFrom == FLine && FPeeked.Kind != tkString) {
+    FPos = FPeeked.From = FPeeked.TokenStart;
+    FLine = FPeeked.LineFrom = FPeeked.LineTo;
+  } else if (Is(s[FPos], kSkipStart)) {
+    if (s[FPos] == ' ' && !Is(s[FPos + 1], kSkipStart)) {
+      ++FPos;
+    } else {
+      SkipBlanks();
+    }
+  }
+  return std::string_view(FSource).substr(FPos);
+}
+
+void TScanner::Advance(std::size_t count, std::size_t lastToken) {
+  FPos += std::min(count, FSource.size() - FPos);
+  if (lastToken == 0) return;
+  FTokenStart = FPos - std::min(lastToken, FPos);
+  const char ch = FSource[FTokenStart];
+  const std::uint16_t cls = kClasses[static_cast<unsigned char>(ch)];
+  if (cls & kLetter) {
+    FTokenKind = IdentifierKind(std::string_view(FSource).substr(FTokenStart, FPos - FTokenStart));
+  } else if (cls & kPunctuation) {
+    FTokenKind = PunctuationKind(ch);
+  } else if (cls & kNumberStart) {
+    FTokenKind = tkNumber;
+  } else if (ch == '"') {
+    FTokenKind = tkString;
+  } else {
+    FTokenKind = cls & kOperator ? tkOperator : tkOther;
+  }
+}
+
 void TScanner::NextToken(std::string& text) { text.assign(NextTokenView()); }
 
 std::string TScanner::NextToken() { return std::string(NextTokenView()); }
@@ -767,6 +877,10 @@ std::string TScanner::Peek(int n) {
 // ---- TFastScanner ---------------------------------------------------------
 
 void TFastScanner::SetText(std::string_view text) { StartAt(std::string(SkipByteOrderMark(text))); }
+
+void TFastScanner::SetTextFrom(std::size_t sizeHint, const TTextReader& read) {
+  StartAt(ReadText(read, 0, sizeHint));
+}
 
 void TFastScanner::LoadFromStream(std::istream& stream) {
   std::string text = ReadAll(stream);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -69,6 +70,9 @@ class EScanError : public std::runtime_error {
   std::int32_t line_;
 };
 
+// Delivers a text in parts; see TScanner::SetTextFrom.
+using TTextReader = std::function<std::size_t(char* buffer, std::size_t room)>;
+
 // The standard scanner prepares the whole text before the first token: it
 // puts a line marker ("##00001") at the start of every line, blanks the
 // comments and trims the text. Tokens are then read on demand.
@@ -86,6 +90,11 @@ class TScanner {
   virtual void SkipBlanks();
   // Takes a copy of the text and prepares it; Position := 1, Line := 1.
   virtual void SetText(std::string_view text);
+  // Prepares the text that `read` delivers, as SetText does: read(buffer, room)
+  // puts up to room bytes of it into buffer and returns how many, 0 at its
+  // end. The bytes go straight into the buffer the prepared text is made in,
+  // so the text is never held twice; sizeHint is its expected size.
+  virtual void SetTextFrom(std::size_t sizeHint, const TTextReader& read);
   // Reads the whole stream, adds a zero character and prepares it.
   virtual void LoadFromStream(std::istream& stream);
   // Opens the file and calls LoadFromStream; a file that cannot be opened
@@ -111,6 +120,16 @@ class TScanner {
   // marker, a comment, a string or the end of the text come first, or c is
   // no punctuation: the caller then peeks.
   std::optional<bool> TakePunctuation(char c);
+
+  // The text from the next token on, for a parser that reads a run of plain
+  // tokens in one pass: the blanks and markers before it are skipped as
+  // reading a token skips them. A zero character follows the view. Valid as
+  // NextTokenView's views.
+  std::string_view TextAhead();
+  // Consumes count bytes of TextAhead(): the tokens in them are taken as read,
+  // the last of them lastToken bytes long (a string with its quotes). The
+  // bytes must hold no line end and no marker; line and token kind stay right.
+  void Advance(std::size_t count, std::size_t lastToken);
 
   // The text as prepared.
   const std::string& Source() const { return FSource; }
@@ -201,6 +220,7 @@ class TFastScanner : public TScanner {
 
   void SkipBlanks() override;
   void SetText(std::string_view text) override;
+  void SetTextFrom(std::size_t sizeHint, const TTextReader& read) override;
   void LoadFromStream(std::istream& stream) override;
 };
 

@@ -516,6 +516,94 @@ TEST(Scanner, ByteOrderMarkAtTheStartIsSkipped) {
   }
 }
 
+// Taking each token through TextAhead and Advance leaves the scanner as
+// reading it does: blanks, markers and comments before it skipped alike
+// (after a peek as well), the same position, line, kind and column.
+TEST(Scanner, TextAheadAndAdvanceAgreeWithReading) {
+  const std::string src =
+      "movv v1 v2;\r\n  if\tv8 // c\n{ goto \"016e\";\n\n}   else /* x\r\ny */ end 12 $1F <= "
+      "unit # \"\"\n";
+  for (TScannerClass cls : kBoth) {
+    auto reading = CreateScanner(cls);
+    auto ahead = CreateScanner(cls);
+    reading->SetText(src);
+    ahead->SetText(src);
+    for (bool peek = false;; peek = !peek) {
+      const std::string_view token = reading->NextTokenView();
+      if (peek) ahead->PeekView();  // a peeked token shows where the blanks end
+      const std::string_view text = ahead->TextAhead();
+      EXPECT_EQ(text.data()[text.size()], '\0');
+      if (reading->TokenKind() == tkEndOfText) {
+        EXPECT_EQ(text, "") << Name(cls);
+        break;
+      }
+      const auto count = static_cast<std::size_t>(reading->Position() - ahead->Position());
+      ASSERT_LE(count, text.size()) << Name(cls) << " " << token;
+      if (reading->TokenKind() != tkString) {
+        EXPECT_EQ(text.substr(0, count), token) << Name(cls);
+      }
+      ahead->Advance(count, count);
+      EXPECT_EQ(ahead->Position(), reading->Position()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->Line(), reading->Line()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->TokenKind(), reading->TokenKind()) << Name(cls) << " " << token;
+      EXPECT_EQ(ahead->TokenColumn(), reading->TokenColumn()) << Name(cls) << " " << token;
+    }
+  }
+}
+
+// The text as read straight into the scanner's buffer, in parts of any size
+// and with a wrong size hint, is prepared and read as the same text given
+// whole: lines too short for the room left before the text, line ends that
+// give more lines than counted, a byte order mark, an open comment.
+TEST(Scanner, TextReadInPartsIsPreparedAsGiven) {
+  std::string shortLines;
+  std::string mixedLines;
+  for (int i = 0; i < 2000; ++i) {
+    shortLines += "x\n";
+    mixedLines += i % 2 ? "ab\n" : "ab\r";
+  }
+  const std::string texts[] = {
+      "",
+      "unit a; // c\r\n/* x\n y */ b \"s\"",
+      "\xEF\xBB\xBFunit a;\n",
+      shortLines + "last",
+      mixedLines + "last",
+      std::string(3000, 'w') + "\n/* open\n\n",
+  };
+  auto scanAll = [](TScanner& s) {
+    s.SetRaiseFaults(true);
+    try {
+      return ScanAll(s);
+    } catch (const EScanError& e) {
+      return std::vector<Tok>{{-1, e.what(), e.Line()}};
+    }
+  };
+  for (TScannerClass cls : kBoth) {
+    for (const std::string& text : texts) {
+      auto whole = CreateScanner(cls);
+      whole->SetText(text);
+      const std::string prepared = whole->Source();
+      const std::vector<Tok> tokens = scanAll(*whole);
+      for (std::size_t part : {1u, 7u, 4096u}) {
+        for (std::size_t hint : {std::size_t{0}, text.size() / 3, text.size(), 3 * text.size() + 5}) {
+          auto read = CreateScanner(cls);
+          std::size_t at = 0;
+          read->SetTextFrom(hint, [&](char* buffer, std::size_t room) {
+            const std::size_t count = std::min({part, room, text.size() - at});
+            text.copy(buffer, count, at);
+            at += count;
+            return count;
+          });
+          const std::string where = std::string(Name(cls)) + " text of " + std::to_string(text.size()) +
+                                    " bytes, parts of " + std::to_string(part) + ", hint " + std::to_string(hint);
+          EXPECT_EQ(read->Source(), prepared) << where;
+          EXPECT_EQ(scanAll(*read), tokens) << where;
+        }
+      }
+    }
+  }
+}
+
 TEST(Scanner, LoadFromFile) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("vexmar_scanner_" + std::to_string(::getpid()));
