@@ -138,6 +138,17 @@ bool TSymbolTable::Add(TSymbol symbol) {
     return redeclared;
 }
 
+void TSymbolTable::Reserve(std::size_t symbols) {
+    // Room only ever grows, and at least twice over, so that units that each
+    // ask for a little still add in constant time.
+    const auto grow = [symbols](auto& list) {
+        if (list.capacity() - list.size() < symbols)
+            list.reserve(std::max(list.size() + symbols, 2 * list.capacity()));
+    };
+    grow(records_);
+    grow(positions_);
+}
+
 void TSymbolTable::Renumber(std::size_t from) {
     for (std::size_t i = from; i < records_.size(); ++i)
         positions_[records_[i].Serial] = static_cast<std::uint32_t>(i);

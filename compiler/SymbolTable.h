@@ -121,6 +121,9 @@ public:
     // and static variables, keeping the order of the rest.
     void ClearLocals();
     int Count() const { return static_cast<int>(records_.size()); }
+    // Room for about this many more symbols, so that a large unit does not
+    // grow the table a step at a time, each step copying every record.
+    void Reserve(std::size_t symbols);
     // No symbol before this position has a local kind: the locals of the
     // function being compiled are found from here on without a full scan.
     int FirstLocalIndex() const {

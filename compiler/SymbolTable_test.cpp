@@ -121,6 +121,24 @@ TEST(SymbolTable, PositionsFollowRemovalsAndReAdds) {
     EXPECT_FALSE(t.GetAt(5, out));
 }
 
+// Room made between additions, more than once and less than what is held,
+// keeps every record, position and count.
+TEST(SymbolTable, ReservingKeepsWhatIsHeld) {
+    TSymbolTable t;
+    for (const char* n : {"a", "b", "c"}) t.Add(Sym(n, skLocalVariable));
+    t.Reserve(1000);
+    t.Reserve(1);
+    t.Add(Sym("d", skGlobalVariable));
+    t.Remove("B");
+    t.Reserve(0);
+    EXPECT_EQ(t.IndexOf("A"), 0);
+    EXPECT_EQ(t.IndexOf("D"), 2);
+    EXPECT_EQ(t.CountKind(skLocalVariable), 2);
+    t.ClearLocals();
+    ASSERT_EQ(t.Count(), 1);
+    EXPECT_EQ(t.Find("d")->Text, "d");
+}
+
 TEST(SymbolTable, SnapshotAndTextMatches) {
     TSymbolTable t;
     t.OnError = [](const std::string&) { FAIL(); };

@@ -107,6 +107,11 @@ void TCompiler::Compile() {
     // build that ended inside a function must not shift the next one.
     Indent().clear();
     Data.ReserveCode(SourceText.size());
+    // Locals and stack temporaries make about one symbol for every ten bytes
+    // of source, and the table keeps only the globals of them: room for most
+    // spares the copies of growing, and room not used is never touched.
+    constexpr std::size_t kSourceBytesPerSymbol = 16;
+    Symbols().Reserve(SourceText.size() / kSourceBytesPerSymbol);
     try {
         CompileUnit();
     } catch (const EScanError& e) {
