@@ -515,8 +515,11 @@ bool TIffCompiler::CompilePlainValues() {
         if (k == i + 1 || text[k] != ']') return false;
         i = k + 1;
         last = 1;
-    } else if (text[i] != ' ' || (!StartsValue(text[i + 1]) && !IsWordStart(text[i + 1]) && text[i + 1] != '"')) {
-        return false;  // a "[" may follow further on
+    } else if (text[i] != ' ' || (!StartsValue(text[i + 1]) && !IsWordStart(text[i + 1]) &&
+                                  PlainStringEnd(text, i + 1) == 0)) {
+        // A "[" may follow further on; the token path looks for it past a
+        // string, which it reads then.
+        return false;
     }
     const bool integer = type == TValueType::Byte || type == TValueType::Word || type == TValueType::Long;
     const std::int32_t high = type == TValueType::Byte ? 0xFF : type == TValueType::Word ? 0xFFFF : -1;

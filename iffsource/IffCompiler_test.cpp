@@ -67,8 +67,9 @@ TEST(IffCompilerTest, PlainValuesReadAsTokensAre) {
     std::string many = "long[70]";
     for (int i = 0; i < 70; ++i) many += " " + std::to_string(i * 1000);
     const std::string bodies[] = {
-        "byte[4] 2, 1, 0, 1 word 65535 word 1 long 7}",
+        "byte[4] 2, 1, 0, 1 word 65535 word 1 long 7",
         many + " byte 1",
+        "long 7} form",
         "long[4] 0, -0, $7FFF0000, limit long[3] - 5, -$10, +7 long $ffffffff",
         "long [2] 1, 2 long\n[2] 1 2 long \n [2] 1, 2 long[ 2] 1 2 long[2 ] 1 2",
         "long[2] 1\n, 2 long[2] 1 \n,2 long[2] 1  ,2 long[2] 1 ,2 long[3] 1,2 ,3, long 4\n,",
