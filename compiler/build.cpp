@@ -30,8 +30,9 @@ bool IsJoinedText(std::string_view text) {
 
 // Saves the text as the temporary file and compiles it under the build lock.
 // `owned`, when given, is the string that `text` views, taken over: it is
-// freed once the IFF source compiler holds its own prepared copy. The IFF
-// source compiler reads the text just saved from memory: the file holds the
+// freed as soon as it is saved, and the IFF source compiler reads the file
+// back straight into the buffer it prepares the text in, so the text is never
+// held twice. A borrowed text is compiled from memory: the file holds the
 // same bytes.
 void SaveAndCompile(std::string_view text, std::string* owned, const TIffCompiler::TMessageProc& onMessage,
                     const TIffCompiler::TOutputProc& onOutput,
@@ -46,12 +47,13 @@ void SaveAndCompile(std::string_view text, std::string* owned, const TIffCompile
         text = joined;
     }
     lock.Replace(text);
+    if (owned) std::string().swap(*owned);
     TIffCompiler compiler;
     compiler.OnMessage = onMessage;
     compiler.OnOutput = onOutput;
     compiler.OnInput = onInput;
     compiler.SetInputFile(fileName);
-    if (owned) compiler.CompileAndRelease(std::move(*owned));
+    if (owned) compiler.Compile();
     else compiler.CompileText(text);
 }
 

@@ -363,7 +363,9 @@ void TIffCompiler::CompileChunk() {
     Next();
     writer_->OpenChunk(ReadChunkId());
     Expect("{");
-    while (!TakeClosingBrace()) CompileValueItem();
+    while (!TakeClosingBrace()) {
+        if (!PlainLines || !CompilePlainValues()) CompileValueItem();
+    }
     writer_->CloseChunk();
 }
 
@@ -429,6 +431,194 @@ void TIffCompiler::WriteInteger(TValueType type, std::int32_t count) {
         TakeIf(",");
     }
     if (used > 0) writer_->Write(bytes.data(), used);
+}
+
+namespace {
+
+bool IsWordStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c); }
+bool IsSign(char c) { return c == '-' || c == '+'; }
+
+// A character a plain number value starts with; no "[" or "," follows a
+// value at it.
+bool StartsValue(char c) { return IsDigit(c) || IsSign(c) || c == '$'; }
+
+// Where a token surely ends: no blank or mark here can run on into it.
+bool EndsValue(char c) { return c == ',' || c == ' ' || c == '\r' || c == '\n' || c == '}'; }
+
+// The end of a number token at text[i] whose every character is a digit
+// (or, after "$", a hex digit) and which surely ends there; 0 otherwise.
+std::size_t PlainIntegerEnd(const char* text, std::size_t i) {
+    const bool hex = text[i] == '$';
+    const std::size_t digits = hex ? i + 1 : i;
+    std::size_t end = digits;
+    if (hex) {
+        while (HexDigit(text[end]) >= 0) ++end;
+    } else {
+        while (IsDigit(text[end])) ++end;
+    }
+    return end > digits && EndsValue(text[end]) ? end : 0;
+}
+
+// The end of a number token at text[i] as the scanner reads one that starts
+// with a digit, exponent sign included, where it surely ends; 0 otherwise.
+std::size_t PlainRealEnd(const char* text, std::size_t i) {
+    if (!IsDigit(text[i])) return 0;
+    std::size_t end = i + 1;
+    while (HexDigit(text[end]) >= 0 || text[end] == '.') ++end;
+    if (IsSign(text[end]) && (text[end - 1] == 'E' || text[end - 1] == 'e')) {
+        ++end;
+        while (IsDigit(text[end])) ++end;
+    }
+    return EndsValue(text[end]) ? end : 0;
+}
+
+// The end of a string token at text[i] on one line that surely ends there; 0
+// otherwise.
+std::size_t PlainStringEnd(const char* text, std::size_t i) {
+    if (text[i] != '"') return 0;
+    std::size_t end = i + 1;
+    for (; text[end] != '"'; ++end) {
+        if (text[end] == '\0' || text[end] == '\r' || text[end] == '\n') return 0;
+    }
+    return EndsValue(text[end + 1]) ? end + 1 : 0;
+}
+
+template <typename T>
+void PutBytes(unsigned char* bytes, T bits) {
+    for (std::size_t k = 0; k < sizeof(T); ++k) bytes[k] = static_cast<unsigned char>(bits >> (8 * k));
+}
+
+}  // namespace
+
+// An item whose type word, count and leading values lie on one line in their
+// plain form: those values are read in one pass, and the token path takes
+// over at the first value it is unsure of, so the bytes, errors and places
+// are the token path's. False, with nothing read, when the item does not
+// start that way.
+bool TIffCompiler::CompilePlainValues() {
+    const char* text = scanner_->TextAhead().data();
+    if (!IsWordStart(text[0])) return false;
+    std::size_t i = 1;
+    while (IsWordChar(text[i])) ++i;
+    const std::string_view word(text, i);
+    const TTypeWord* found = FindTypeWord(word);
+    if (!found || Find(types_, word)) return false;
+    const auto type = static_cast<TValueType>(found->type);
+    if (type == TValueType::WcpAsm || type == TValueType::File) return false;
+    std::size_t last = i;  // length of the last token taken
+    std::int32_t count = 1;
+    if (text[i] == '[') {
+        std::size_t k = i + 1;
+        count = 0;
+        while (IsDigit(text[k]) && k - i <= 4) count = count * 10 + (text[k++] - '0');
+        if (k == i + 1 || text[k] != ']') return false;
+        i = k + 1;
+        last = 1;
+    } else if (text[i] != ' ' || (!StartsValue(text[i + 1]) && !IsWordStart(text[i + 1]) &&
+                                  PlainStringEnd(text, i + 1) == 0)) {
+        // A "[" may follow further on; the token path looks for it past a
+        // string, which it reads then.
+        return false;
+    }
+    const bool integer = type == TValueType::Byte || type == TValueType::Word || type == TValueType::Long;
+    const std::int32_t high = type == TValueType::Byte ? 0xFF : type == TValueType::Word ? 0xFFFF : -1;
+    std::array<unsigned char, 256> bytes;
+    std::size_t used = 0;
+    std::int32_t done = 0;
+    std::size_t taken = i;  // the text read so far, up to the last value
+    while (done < count && used + 8 <= bytes.size()) {
+        std::size_t at = taken;
+        if (done > 0) {
+            // As the token path takes an optional "," after each value.
+            if (text[at] == ',') {
+                ++at;
+            } else if (text[at] == ' ' && text[at + 1] == ',') {
+                at += 2;
+            }
+        }
+        if (text[at] == ' ') ++at;
+        // A sign is a token of its own, joined to the number after it.
+        const std::size_t start = at;
+        const std::size_t number = integer || type == TValueType::Float || type == TValueType::Double
+                                       ? start + (IsSign(text[start]) ? 1 : 0)
+                                       : start;
+        std::size_t end = 0;
+        if (integer) {
+            end = PlainIntegerEnd(text, number);
+            if (end == 0) break;
+            std::optional<std::int32_t> value;
+            if (text[number] != '$' && end - number <= 9) {
+                // Nine digits always fit: the value is read as it is found.
+                std::int32_t digits = 0;
+                for (std::size_t k = number; k < end; ++k) digits = digits * 10 + (text[k] - '0');
+                value = text[start] == '-' ? -digits : digits;
+            } else {
+                value = IffIntValue(std::string_view(text + start, end - start));
+            }
+            if (!value || (high >= 0 && (*value < 0 || *value > high))) break;
+            const auto bits = static_cast<std::uint32_t>(*value);
+            if (type == TValueType::Long) PutBytes(bytes.data() + used, bits);
+            else if (type == TValueType::Word) PutBytes(bytes.data() + used, static_cast<std::uint16_t>(bits));
+            else bytes[used] = static_cast<unsigned char>(bits);
+            used += type == TValueType::Long ? 4 : type == TValueType::Word ? 2 : 1;
+        } else if (type == TValueType::Float || type == TValueType::Double) {
+            end = PlainRealEnd(text, number);
+            if (end == 0) break;
+            const std::string_view token(text + start, end - start);
+            if (type == TValueType::Float) {
+                const std::optional<float> value = RealValue<float>(token);
+                if (!value) break;
+                PutBytes(bytes.data() + used, std::bit_cast<std::uint32_t>(*value));
+                used += 4;
+            } else {
+                const std::optional<double> value = RealValue<double>(token);
+                if (!value) break;
+                PutBytes(bytes.data() + used, std::bit_cast<std::uint64_t>(*value));
+                used += 8;
+            }
+        } else {
+            // A quoted text, or a name for a hash; a cstring's text may be a
+            // constant's name, left to the token path.
+            end = PlainStringEnd(text, start);
+            std::string_view token;
+            if (end != 0) {
+                token = std::string_view(text + start + 1, end - start - 2);
+            } else if (type == TValueType::Crc32 && IsWordStart(text[start])) {
+                end = start + 1;
+                while (IsWordChar(text[end])) ++end;
+                if (!EndsValue(text[end])) break;
+                token = std::string_view(text + start, end - start);
+            } else {
+                break;
+            }
+            if (type == TValueType::Crc32) {
+                PutBytes(bytes.data() + used, NameHash(token));
+                used += 4;
+            } else {
+                if (Find(constants_, token)) break;
+                if (used > 0) writer_->Write(bytes.data(), used);
+                used = 0;
+                writer_->WriteCString(token);
+            }
+        }
+        ++done;
+        taken = end;
+        last = end - number;
+    }
+    scanner_->Advance(taken, last);
+    if (used > 0) writer_->Write(bytes.data(), used);
+    if (done > 0) TakeIf(",");
+    if (done == count) return true;
+    if (integer) {
+        WriteInteger(type, count - done);
+        return true;
+    }
+    for (std::int32_t k = done; k < count; ++k) {
+        CompileValue(type);
+        TakeIf(",");
+    }
+    return true;
 }
 
 template <typename T>

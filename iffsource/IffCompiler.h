@@ -60,8 +60,9 @@ public:
     TMessageProc OnMessage;
     // Required once an IFF block ends.
     TOutputProc OnOutput;
-    // Read the plain instruction lines of a function body in one pass (the
-    // bytes and errors are the same without; off reads every token alone).
+    // Read the plain instruction lines of a function body and the plain
+    // values of a chunk in one pass (the bytes and errors are the
+    // same without; off reads every token alone).
     bool PlainLines = true;
     // Optional: told the name of every file whose bytes a `file` value copies.
     std::function<void(const std::string& fileName)> OnInput;
@@ -98,6 +99,7 @@ private:
     void CompileChunk();
     std::uint32_t ReadChunkId();
     void CompileValueItem();
+    bool CompilePlainValues();
     void CompileValue(TValueType type);
     // count values of a byte, word or long type.
     void WriteInteger(TValueType type, std::int32_t count);

@@ -60,6 +60,70 @@ TEST(IffCompilerTest, ValuesWriteTheirBytes) {
     }
 }
 
+// Integer values read in one pass give the bytes, errors and places of
+// values read token by token, with either scanner: each case has a form the
+// one pass must leave to the tokens, at its start or after values it takes.
+TEST(IffCompilerTest, PlainValuesReadAsTokensAre) {
+    std::string many = "long[70]";
+    for (int i = 0; i < 70; ++i) many += " " + std::to_string(i * 1000);
+    const std::string bodies[] = {
+        "byte[4] 2, 1, 0, 1 word 65535 word 1 long 7",
+        many + " byte 1",
+        "long 7} form",
+        "long[4] 0, -0, $7FFF0000, limit long[3] - 5, -$10, +7 long $ffffffff",
+        "long [2] 1, 2 long\n[2] 1 2 long \n [2] 1, 2 long[ 2] 1 2 long[2 ] 1 2",
+        "long[2] 1\n, 2 long[2] 1 \n,2 long[2] 1  ,2 long[2] 1 ,2 long[3] 1,2 ,3, long 4\n,",
+        "long[2] 1e5, 2 long[2] 12ab 3 long 1.5 long[2] $1E+5 long 0x1",
+        "long[3] 1, k, 2 long -k long[2] 1 \"2\" long[2] 1\t2 long[0] byte 1 long[007] 1 2 3 4 5 6 7",
+        "long 5// c\nlong 5 /* c */ , 6 long[2] 5/* c */6",
+        "int 5 int[2] 1, 2",
+        "long[2] 1,, 2",
+        "byte[3] 1, 256, 2",
+        "word[2] 65535, 65536",
+        "byte -1",
+        "long[2] 2147483647, 2147483648",
+        "long -2147483648 long 99999999999",
+        "long[99999] 1",
+        "long[3] 1, 2",
+        "long[3] 1, 2 }",
+        "float[4] 1.5, -0.25, 0.125, half double 2.5e-3 double[2] 1E+300 -1e-5 float 1.5E+3 float - 1 double 7",
+        "float[3] 1, 1.5.5, 2",
+        "float 1e",
+        "float $10",
+        "double 1e400",
+        "float[2] 1e39 2",
+        "double 1x",
+        "crc32 item0 crc32 \"a b\" crc32[2] x, \"y\" crc32 k crc32 5 crc32 and crc32 \"\" crc32 \"a\nb\"",
+        "cstring \"item 0\" cstring[2] \"a\", \"b\" cstring \"limit\" cstring hello cstring \"\" cstring \"a\nb\"",
+        "crc32 \"a\"\"b\"",
+        "cstring \"x\"y",
+        "cstring and",
+        "cstring \"open",
+        "float \"open",
+    };
+    constexpr TScannerClass kClasses[] = {TScannerClass::Standard, TScannerClass::Fast};
+    const TScannerClass saved = ScannerClass();
+    for (const TScannerClass cls : kClasses) {
+        SetScannerClass(cls);
+        for (const std::string& body : bodies) {
+            const std::string text = "IFF out { const limit = 1000, k = 7, half = 0.5 type int = long form TEST { chunk DATA {\n" +
+                                     body + "\n} } }";
+            const testing::TCompileResult plain = CompileSource(text);
+            const testing::TCompileResult tokens = CompileSource(text, false);
+            const std::string where = (cls == TScannerClass::Fast ? "fast scanner: " : "") + body;
+            EXPECT_EQ(plain.outputs, tokens.outputs) << where;
+            EXPECT_EQ(plain.messages, tokens.messages) << where;
+            EXPECT_EQ(plain.error, tokens.error) << where;
+            EXPECT_EQ(plain.line, tokens.line) << where;
+            EXPECT_EQ(plain.column, tokens.column) << where;
+            if (&body == &bodies[0]) {
+                EXPECT_EQ(plain.error, "") << where;
+            }
+        }
+    }
+    SetScannerClass(saved);
+}
+
 TEST(IffCompilerTest, ChunkIdsAreNamesOrNumbers) {
     const std::pair<std::string, std::string> cases[] = {
         {"$56A0F92F", "2F F9 A0 56"}, {"\"VERS\"", "56 45 52 53"},   {"VERS", "56 45 52 53"},
