@@ -8,10 +8,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "iff/IffId.h"
 #include "iff/IffWriter.h"
 #include "iff/crc32.h"
@@ -148,44 +144,6 @@ std::string MissingInput(const std::string& name) {
     return "cannot read file " + name + ": not a regular file";
 }
 
-// The input text file, read in parts; its failures are the compiler's
-// errors without a place, in the words the platform uses for them.
-class TInputFile {
-public:
-    explicit TInputFile(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) Fail("cannot open file ", errno);
-        struct stat st;
-        if (::fstat(fd_, &st) != 0) Fail("cannot read file ", errno);
-        if (S_ISDIR(st.st_mode)) Fail("cannot read file ", EISDIR);
-        if (S_ISREG(st.st_mode)) size_ = static_cast<std::size_t>(st.st_size);
-    }
-    ~TInputFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TInputFile(const TInputFile&) = delete;
-    TInputFile& operator=(const TInputFile&) = delete;
-
-    // The size at opening; 0 when it is no regular file.
-    std::size_t Size() const { return size_; }
-
-    std::size_t Read(char* buffer, std::size_t room) {
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, room);
-            if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) Fail("cannot read file ", errno);
-        }
-    }
-
-private:
-    [[noreturn]] void Fail(const char* what, int error) const {
-        throw EIffCompiler(std::string(what) + path_ + ": " + SystemReason(error));
-    }
-
-    std::string path_;
-    int fd_;
-    std::size_t size_ = 0;
-};
-
 }  // namespace
 
 std::optional<std::int32_t> IffIntValue(std::string_view text) noexcept {
@@ -237,8 +195,12 @@ void TIffCompiler::Compile() {
     const auto path = ExistingRegularFile(inputFile_);
     if (!path) throw EIffCompiler(MissingInput(inputFile_));
     Run([&path](TScanner& scanner) {
-        TInputFile file(*path);
-        scanner.SetTextFrom(file.Size(), [&file](char* buffer, std::size_t room) { return file.Read(buffer, room); });
+        try {
+            TFileReader file(*path);
+            scanner.SetTextFrom(file.Size(), [&file](char* buffer, std::size_t room) { return file.Read(buffer, room); });
+        } catch (const EPlatform& e) {
+            throw EIffCompiler(e.what());
+        }
     });
 }
 

@@ -80,31 +80,45 @@ void WriteInPlace(const std::string& path, std::string_view data) {
 
 }  // namespace
 
-std::string ReadFileBytes(const std::string& path) {
-    TDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) Fail("cannot open file ", path, errno);
+TFileReader::TFileReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (fd_ < 0) Fail("cannot open file ", path_, errno);
     struct stat st;
-    if (::fstat(fd.Get(), &st) != 0) Fail("cannot read file ", path, errno);
-    if (S_ISDIR(st.st_mode)) Fail("cannot read file ", path, EISDIR);
+    const int error = ::fstat(fd_, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+        ::close(fd_);
+        Fail("cannot read file ", path_, error);
+    }
+    if (S_ISREG(st.st_mode)) size_ = static_cast<std::size_t>(st.st_size);
+}
+
+TFileReader::~TFileReader() { ::close(fd_); }
+
+std::size_t TFileReader::Read(char* buffer, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, room);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) Fail("cannot read file ", path_, errno);
+    }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    TFileReader file(path);
     // A regular file is read straight into a string of its size. Once that is
     // full, or for a file of no known size (a pipe), reads go through a block
     // on the stack until the end, so that a file of the size it had is never
     // copied into a larger string.
-    std::string data(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0, '\0');
+    std::string data(file.Size(), '\0');
     std::size_t size = 0;
     char block[65536];
     for (;;) {
         const bool direct = size < data.size();
-        char* into = direct ? data.data() + size : block;
-        const ssize_t n = ::read(fd.Get(), into, direct ? data.size() - size : sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) Fail("cannot read file ", path, errno);
+        const std::size_t n = direct ? file.Read(data.data() + size, data.size() - size) : file.Read(block, sizeof block);
         if (n == 0) break;
         if (direct) {
-            size += static_cast<std::size_t>(n);
+            size += n;
         } else {
             data.resize(size);
-            data.append(block, static_cast<std::size_t>(n));
+            data.append(block, n);
             size = data.size();
         }
     }

@@ -15,6 +15,25 @@ std::string SystemReason(int error);
 // Reads a whole file; throws EPlatform "cannot open file PATH: REASON" or
 // "cannot read file PATH: REASON" (a directory: "Is a directory").
 std::string ReadFileBytes(const std::string& path);
+// A file opened for reading in parts, for callers that read it straight into
+// their own buffer. Raises EPlatform in ReadFileBytes' words.
+class TFileReader {
+public:
+    explicit TFileReader(const std::string& path);
+    ~TFileReader();
+    TFileReader(const TFileReader&) = delete;
+    TFileReader& operator=(const TFileReader&) = delete;
+
+    // The size at opening; 0 when it is no regular file (a pipe).
+    std::size_t Size() const { return size_; }
+    // Up to `room` bytes into `buffer`; 0 at the end of the file.
+    std::size_t Read(char* buffer, std::size_t room);
+
+private:
+    std::string path_;
+    int fd_;
+    std::size_t size_ = 0;
+};
 // Replaces a regular file (or creates one): writes `data` to a sibling file,
 // then renames it over `path`, so that readers never see a half-written file.
 // A symlink is followed and stays a link. Any other existing target (a device
